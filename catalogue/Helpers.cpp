@@ -1,0 +1,109 @@
+#include "catalogue/Helpers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "catalogue/Globals.h"
+#include "catalogue/Rules.h"
+#include "engine/Clock.h"
+
+namespace {
+
+// printf into a std::string of whatever length the text needs.
+template <typename... Args>
+std::string format(const char* fmt, Args... args) {
+    int length = std::snprintf(nullptr, 0, fmt, args...);
+    if (length <= 0) return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), fmt, args...);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// Truncation toward zero into an int that saturates instead of overflowing (NaN gives 0):
+// a corrupt stored time must not make the countdown text undefined.
+int truncateToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+std::string currentLocationPath(const char* fmt, std::string_view argument) {
+    return format(fmt, locationAssetFolderNumber(locationIndex), static_cast<int>(argument.size()), argument.data());
+}
+
+}  // namespace
+
+std::string numberWithCommas(double value) {
+    std::string text = format("%0.0f", value);
+    if (value >= 1000) {
+        size_t p = text.size();
+        while (p > 3) {
+            p -= 3;
+            text.insert(p, 1, ',');
+        }
+    }
+    return text;
+}
+
+std::string formatCountdown(double seconds, std::string_view separator) {
+    int s = truncateToInt(seconds);
+    int secondsField = s % 60;
+    int minutesField = (s % 3600) / 60;
+    double hours = seconds / 3600.0;
+    int hoursField = truncateToInt(hours) % 24;
+    int days = truncateToInt(hours / 24.0);
+    if (days > 0) {
+        return format("%dd %02dh %02dm %02ds", days, hoursField, minutesField, secondsField);
+    }
+    int sepLength = static_cast<int>(separator.size());
+    return format("%d%.*s%02d%.*s%02d", hoursField, sepLength, separator.data(), minutesField, sepLength,
+                  separator.data(), secondsField);
+}
+
+int locationAssetFolderNumber(int row) { return locationIdAt(row) + 1; }
+
+std::string locationAssetPath(std::string_view file) { return currentLocationPath("Location_%d/%.*s", file); }
+
+std::string bonusGameAssetPath(std::string_view file) {
+    return currentLocationPath("Location_%d/games/bonusgame/%.*s", file);
+}
+
+std::string luckAssetPath(std::string_view file) { return currentLocationPath("Location_%d/games/luck/%.*s", file); }
+
+std::string reelSymbolsSheetPath(std::string_view extension) {
+    return currentLocationPath(playlinesCount == 3 ? "Location_%d/ReelSymbols_3.%.*s" : "Location_%d/ReelSymbols.%.*s",
+                               extension);
+}
+
+std::string characterImageFileName(int machineNumber, bool locked) {
+    return format("character_%02d_%s.png", machineNumber, locked ? "lock" : "unlock");
+}
+
+std::string characterWorldImagePath(int machineNumber, bool locked) {
+    int row = locationIndexForId(machineNumber - 1);
+    return format("World%d/%s", row / kSlotsPerWorld + 1, characterImageFileName(machineNumber, locked).c_str());
+}
+
+struct tm localTimeNow() { return engine::Clock::localTime(); }
+
+double weekdaySecondsLeft(const struct tm& localTime, int weekday) {
+    if (localTime.tm_wday != weekday) return -1.0;
+    int left = (23 - localTime.tm_hour) * 3600 + (59 - localTime.tm_min) * 60 + (59 - localTime.tm_sec);
+    return static_cast<double>(left);
+}
+
+double wheelDaySecondsLeftAt(const struct tm& localTime, int mondaySlot) {
+    return weekdaySecondsLeft(localTime, mondaySlot);
+}
+
+double lighteningSecondsLeftAt(const struct tm& localTime, int sundaySlot) {
+    return weekdaySecondsLeft(localTime, sundaySlot);
+}
+
+int jackpotFrenzyMultiplierAt(const struct tm& localTime, int tuesdaySlot, int fridaySlot) {
+    if (localTime.tm_wday == tuesdaySlot || localTime.tm_wday == fridaySlot) return 3;
+    return -1;
+}
