@@ -11,6 +11,8 @@ int locationIdAt(int row) {
 }
 
 int locationIndexForId(int kind) {
+    // Only machine kinds are looked for: the empty slots' -1 is no machine and gives row 0 too.
+    if (kind < 0 || kind >= kMachineKindCount) return 0;
     for (int row = 0; row < kLocationCount; ++row) {
         if (locationTable[row].id == kind) return row;
     }

@@ -18,7 +18,8 @@ const LocationRecord* locationAt(int row);
 // The MachineKind of a row; kMachineNone for an empty row and for a row outside 0..24.
 int locationIdAt(int row);
 
-// The first row whose id is the kind; 0 when no row holds it (so -1 and 19 give row 0).
+// The first row whose id is the kind; 0 for any value that is not a machine kind 0..18
+// (so -1, the empty slots' id, and 19 give row 0, the same answer as kind 1).
 int locationIndexForId(int kind);
 
 // The number of locations of a lobby world: its rows up to the first empty one, at most five
