@@ -1,0 +1,279 @@
+#include "slot/math/LineEvaluation.h"
+
+#include <bit>
+
+#include "catalogue/Globals.h"
+#include "slot/math/PatternText.h"
+
+int payLinesMode = 0;
+int payType = 0;
+int specialSymbolMode = 0;
+
+namespace {
+
+constexpr uint64_t nibbleOnes(std::initializer_list<int> ids) {
+    uint64_t m = 0;
+    for (int id : ids) m |= uint64_t{1} << (4 * id);
+    return m;
+}
+
+// Symbols that can form a paying run of three with wilds: every symbol but the wild, the two
+// scatters (which never pay on a line) and the orb (which has no payouts).
+constexpr uint64_t kCandidateOnes = nibbleOnes({0, 1, 2, 3, 4, 5, 6, 7, 8, kSymbolJackpot});
+constexpr uint64_t kCandidateHigh = kCandidateOnes * 8;
+constexpr uint64_t kCandidateMask = kCandidateOnes * 15;
+
+// A line can produce a record only when some symbol counts three or more with the line's
+// wilds (or the line holds three wilds): checked on a histogram of nibbles, one per symbol.
+inline bool mayWin(const int* s, int n) {
+    uint64_t h = 0;
+    for (int i = 0; i < n; ++i) h += uint64_t{1} << (4 * s[i]);
+    const int wilds = static_cast<int>((h >> (4 * kSymbolWild)) & 15);
+    if (wilds >= 3) return true;
+    const uint64_t need = static_cast<uint64_t>(3 - wilds);  // 1..3
+    return (((h & kCandidateMask) + (8 - need) * kCandidateOnes) & kCandidateHigh) != 0;
+}
+
+struct Run {
+    SlotList reels;
+    int count = 0;
+};
+
+// Whether a symbol's entry of the line wins (the alignment rules), and its run.
+//   own: the reels of the symbol (bit i = reel i); wildMask: the reels of the line's wilds;
+//   count: the entry's count (its reels, plus the wilds for every symbol but the wild).
+bool hasWon(int symbol, unsigned own, unsigned wildMask, int count, int mode, Run& run) {
+    if (count < 3) return false;
+    if (symbol == kSymbolFreeSpin || symbol == kSymbolBonus) return false;
+    run.reels.clear();
+    if (mode == 2) {
+        for (unsigned m = own; m; m &= m - 1) run.reels.push_back(std::countr_zero(m));
+        run.count = count;
+        return true;
+    }
+    const unsigned r = (symbol == kSymbolWild || symbol == kSymbolJackpot) ? own : (own | wildMask);
+    const int len = std::popcount(r);
+    // Left run: R[j] == j for j below the number of trailing ones.
+    const int left = std::countr_one(r);
+    if (left == len || left >= 3) {
+        for (int j = 0; j < left; ++j) run.reels.push_back(j);
+        run.count = left;
+        return true;
+    }
+    if (mode != 1 || (r & (1u << 4)) == 0) return false;
+    // Right run: R[len - 1 - j] == 4 - j while the bits from reel 4 downwards are set.
+    int right = 0;
+    while (right < 5 && (r & (1u << (4 - right)))) ++right;
+    if (right == len || right >= 3) {
+        for (int j = 0; j < right; ++j) run.reels.push_back(4 - j);
+        run.count = right;
+        return true;
+    }
+    return false;
+}
+
+inline void appendWin(std::vector<line_win>& wins, int symbol, const SlotList& rows, const SlotList& reels,
+                      unsigned wildMask, int count, int64_t payout) {
+    line_win& w = wins.emplace_back();
+    w.symbol = symbol;
+    w.pattern = rows;
+    w.symbol_positions = reels;
+    if (symbol != kSymbolWild)
+        for (unsigned m = wildMask; m; m &= m - 1) w.joker_positions.push_back(std::countr_zero(m));
+    w.count = count;
+    w.payout = payout;
+}
+
+}  // namespace
+
+int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const PayoutTable& payouts, PlayModes modes,
+                            std::vector<line_win>& wins) {
+    if (n > kReelCount) n = kReelCount;
+    unsigned own[kSymbolIdCount] = {};
+    unsigned present = 0;
+    for (int i = 0; i < n; ++i) {
+        own[s[i]] |= 1u << i;
+        present |= 1u << s[i];
+    }
+    const unsigned wildMask = own[kSymbolWild];
+    const int wilds = std::popcount(wildMask);
+
+    // Five wilds: one record of the wild for five, whatever it pays.
+    if (wilds == kReelCount) {
+        const int64_t v = static_cast<int64_t>(payouts.value(kSymbolWild, kReelCount));
+        line_win& w = wins.emplace_back();
+        w.symbol = kSymbolWild;
+        w.pattern = rows;
+        w.joker_positions = {0, 1, 2, 3, 4};
+        w.count = kReelCount;
+        w.payout = v;
+        return v;
+    }
+
+    Run run;
+    if (modes.payType == 0) {
+        // Best symbol only. The best value is kept as it is (not truncated), so that a lower
+        // later value cannot replace it; ties keep the lower id.
+        double best = -1.0;
+        int chosen = -1;
+        Run chosenRun;
+        for (unsigned m = present; m; m &= m - 1) {
+            const int sym = std::countr_zero(m);
+            const int count = sym == kSymbolWild ? wilds : std::popcount(own[sym]) + wilds;
+            if (!hasWon(sym, own[sym], wildMask, count, modes.payLinesMode, run)) continue;
+            const double v = payouts.value(sym, run.count);
+            if (v != 0.0 && v > best) {
+                best = v;
+                chosen = sym;
+                chosenRun = run;
+            }
+        }
+        if (chosen < 0) return 0;
+        const int64_t p = static_cast<int64_t>(best);
+        appendWin(wins, chosen, rows, chosenRun.reels, wildMask, chosenRun.count, p);
+        return p;
+    }
+
+    // Every winning symbol.
+    int64_t sum = 0;
+    for (unsigned m = present; m; m &= m - 1) {
+        const int sym = std::countr_zero(m);
+        const int count = sym == kSymbolWild ? wilds : std::popcount(own[sym]) + wilds;
+        if (!hasWon(sym, own[sym], wildMask, count, modes.payLinesMode, run)) continue;
+        const double v = payouts.value(sym, run.count);
+        if (v == 0.0) continue;
+        const int64_t p = static_cast<int64_t>(v);
+        appendWin(wins, sym, rows, run.reels, wildMask, run.count, p);
+        sum += p;
+    }
+    return sum;
+}
+
+// ---- line_bet ---------------------------------------------------------------------------------------
+
+line_bet::line_bet(const std::string& text) {
+    forEachPatternPiece(text, [&](std::string_view piece) {
+        const int v = patternNumber(piece);
+        pattern.push_back(v == INT_MIN ? INT_MIN : v - 1);
+    });
+}
+
+int line_bet::getMaxPlaylineNo() const {
+    if (pattern.empty()) return 0;
+    int m = pattern[0];
+    for (int v : pattern) m = v > m ? v : m;
+    return m;
+}
+
+int line_bet::getMinPlaylineNo() const {
+    if (pattern.empty()) return 0;
+    int m = pattern[0];
+    for (int v : pattern) m = v < m ? v : m;
+    return m;
+}
+
+int64_t line_bet::evaluate(const SlotField& field, const PayoutTable& payouts, std::vector<line_win>& wins) {
+    return evaluate(field, payouts, wins, PlayModes::current());
+}
+
+int64_t line_bet::evaluate(const SlotField& field, const PayoutTable& payouts, std::vector<line_win>& wins,
+                           PlayModes modes) {
+    const int n = static_cast<int>(pattern.size() < static_cast<size_t>(kReelCount) ? pattern.size() : kReelCount);
+    int s[kReelCount];
+    SlotList rows;
+    symbols.clear();
+    for (int i = 0; i < n; ++i) {
+        const int row = pattern[i];
+        // A row outside the field reads as the orb, which never pays (bet_hand never keeps one).
+        s[i] = (row >= 0 && row < kFieldRowCount) ? sanitizeSymbol(field[row][i]) : kSymbolOrb;
+        rows.push_back(row);
+        symbols.push_back(s[i]);
+    }
+    return evaluateLineSymbols(s, n, rows, payouts, modes, wins);
+}
+
+// ---- bet_hand -----------------------------------------------------------------------------------------
+
+void bet_hand::load_lines(const std::vector<std::vector<std::string>>& line_patterns) {
+    bet_sets.clear();
+    for (const auto& step : line_patterns) {
+        std::vector<line_bet> lines;
+        for (const std::string& text : step) {
+            line_bet line(text);
+            if (line.pattern.size() > static_cast<size_t>(kReelCount)) continue;
+            if (line.getMaxPlaylineNo() >= playlinesCount || line.getMaxPlaylineNo() >= kFieldRowCount) continue;
+            if (line.getMinPlaylineNo() < 0) continue;
+            lines.push_back(std::move(line));
+        }
+        if (!lines.empty()) bet_sets.push_back(std::move(lines));
+    }
+    compilePlayed();
+}
+
+bool bet_hand::load_playmodes(const engine::ValueMap& dictionary) {
+    bool ok = true;
+    auto read = [&](const char* key, int& out) {
+        int v = 0;
+        if (!readRuleInt(engine::valueForKey(dictionary, key), v)) {
+            ok = false;
+            v = 0;
+        }
+        out = v;
+    };
+    read("paylines", payLinesMode);
+    read("multiple_wins", payType);
+    read("special symbol mode", specialSymbolMode);
+    if (payLinesMode < 0 || payLinesMode > 2) {
+        payLinesMode = 0;
+        ok = false;
+    }
+    return ok;
+}
+
+void bet_hand::bet_set(int step) {
+    current_bet_set = step > 3 ? 3 : (step < 0 ? 0 : step);
+    compilePlayed();
+}
+
+int bet_hand::number_of_played_lines() const {
+    int n = 0;
+    for (int k = 0; k <= current_bet_set && k < static_cast<int>(bet_sets.size()); ++k)
+        n += static_cast<int>(bet_sets[k].size());
+    return n;
+}
+
+void bet_hand::compilePlayed() {
+    _played.clear();
+    for (int k = 0; k <= current_bet_set && k < static_cast<int>(bet_sets.size()); ++k) {
+        for (const line_bet& line : bet_sets[k]) {
+            PlayedLine p;
+            p.length = static_cast<int>(line.pattern.size());
+            for (int i = 0; i < p.length; ++i) {
+                p.offsets[i] = line.pattern[i] * kReelCount + i;
+                p.rows.push_back(line.pattern[i]);
+            }
+            _played.push_back(p);
+        }
+    }
+    // Every played line can add at most one record per symbol on it.
+    size_t capacity = _played.size() * kReelCount;
+    if (wins.capacity() < capacity) wins.reserve(capacity);
+}
+
+int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTable& payouts,
+                                        std::vector<line_win>& out) {
+    return evaluate_finished_bet(field, payouts, out, PlayModes::current());
+}
+
+int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTable& payouts, std::vector<line_win>& out,
+                                        PlayModes modes) const {
+    const int32_t* cells = &field[0][0];
+    int64_t sum = 0;
+    int s[kReelCount];
+    for (const PlayedLine& line : _played) {
+        for (int i = 0; i < line.length; ++i) s[i] = sanitizeSymbol(cells[line.offsets[i]]);
+        if (!mayWin(s, line.length)) continue;
+        sum += evaluateLineSymbols(s, line.length, line.rows, payouts, modes, out);
+    }
+    return sum;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// A machine's reel rules: the reel-strip tables, the pay table and the paylines of one
+// reel-rule file, and the machine's own field generator.
+//
+// The file comes from the game server, so every member is checked before it is used: a file
+// that is not a complete, well-formed set of reel rules gives load_state 3 and leaves only
+// members that passed their checks (the outcome rules then draw from their fallback strips).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Value.h"
+#include "slot/math/SlotSymbols.h"
+
+// The pay table: for each named symbol, the payout multipliers of 1, 2, ... symbols on a line
+// (element k - 1 of the file's array is the payout of k symbols). A symbol without a row, and a
+// count past the end of a row, pay 0.
+class PayoutTable {
+public:
+    // Counts the evaluation can ask for: a line has five reels.
+    static constexpr int kMaxLineCount = kReelCount;
+    // Largest multiplier accepted from a file (larger ones make the file invalid), so that a
+    // stake of the top bet times the sum of every line's payout stays within 64 bits.
+    static constexpr double kMaxMultiplier = 1000000.0;
+
+    void clear();
+    // Stores (or replaces) the row of a symbol 0..12; other ids are ignored.
+    void setRow(int symbol, std::vector<double> values);
+
+    bool hasRow(int symbol) const { return symbol >= 0 && symbol < kNamedSymbolCount && _hasRow[symbol]; }
+    // The number of counts in the symbol's row (0 without a row).
+    int rowSize(int symbol) const { return hasRow(symbol) ? static_cast<int>(_rows[symbol].size()) : 0; }
+    // The payout of `count` symbols; 0 when missing.
+    double value(int symbol, int count) const {
+        if (count >= 0 && count <= kMaxLineCount && symbol >= 0 && symbol < kSymbolIdCount) return _fast[symbol][count];
+        if (!hasRow(symbol) || count < 1 || count > rowSize(symbol)) return 0.0;
+        return _rows[symbol][count - 1];
+    }
+    const std::vector<double>& row(int symbol) const;
+    bool empty() const;
+
+private:
+    std::array<std::vector<double>, kNamedSymbolCount> _rows{};
+    std::array<bool, kNamedSymbolCount> _hasRow{};
+    // value(symbol, count) for counts 0..5 of every id 0..13, resolved when a row is stored.
+    double _fast[kSymbolIdCount][kMaxLineCount + 1]{};
+};
+
+// The machine's minimal standard generator: next = state * 16807 mod (2^31 - 1), in 64-bit
+// arithmetic. The state is always within 1 .. 2^31 - 2.
+class ParkMillerGenerator {
+public:
+    static constexpr uint32_t kModulus = 2147483647u;
+    explicit ParkMillerGenerator(uint32_t seed = 1) { setSeed(seed); }
+    // A seed is taken modulo 2^31 - 1, with 0 replaced by 1.
+    void setSeed(uint32_t seed) {
+        uint32_t s = seed % kModulus;
+        state = s == 0 ? 1u : s;
+    }
+    uint32_t next() {
+        uint64_t x = static_cast<uint64_t>(state) * 16807u;
+        x = (x & kModulus) + (x >> 31);  // x mod (2^31 - 1), folded once
+        if (x >= kModulus) x -= kModulus;
+        state = static_cast<uint32_t>(x);
+        return state;
+    }
+    uint32_t state = 1;
+};
+
+class vorsk_distribution {
+public:
+    // Seeds the generator from the real-time clock in nanoseconds (its low 32 bits).
+    vorsk_distribution();
+    // Seeds the generator with a given seed (tests, benchmarks).
+    explicit vorsk_distribution(uint32_t seed);
+
+    // Load states.
+    static constexpr int kLoadNone = 0;
+    static constexpr int kLoadComplete = 2;
+    static constexpr int kLoadFailed = 3;
+
+    // Loads one reel-rule file (a property-list dictionary): sets playlinesCount and load_state.
+    void load_from_dictionary(const engine::ValueMap& dictionary);
+    // Empties the tables, the pay table and the line patterns.
+    void reset();
+
+    // Fills the 4 x 5 field from the base table, or from the free-spin table: each reel shows
+    // four consecutive stops of its column from an independent random stop (five generator
+    // steps). With an empty table the field is left as it is and the generator does not move.
+    void generate_field_by_distribution(SlotField& field, bool freeSpins);
+    // One random symbol of the base table (two generator steps); L1 while the table is empty.
+    int getRandomSymbol();
+    // Rebuilds the drawing columns from distribution and distribution_fs; needed only after
+    // editing those tables directly (a load does it).
+    void compileTables();
+    // Whether "JL" pays for some count 1..5.
+    bool hasJackpot() const;
+    // The id of a symbol name (compared byte for byte); 0 ("L1") for an unknown name.
+    static int symbolIdFromName(std::string_view name);
+    // The id of a symbol name, or -1 for an unknown one.
+    static int findSymbolId(std::string_view name);
+
+    // The rows (stops) of the base and free-spin tables; entry i of a row is reel i's symbol.
+    std::vector<std::vector<int>> distribution;
+    std::vector<std::vector<int>> distribution_fs;
+    PayoutTable payouts;
+    // The paylines grouped in bet steps, as pattern strings ("1-2-3-2-1"), for bet_hand::load_lines.
+    std::vector<std::vector<std::string>> line_patterns;
+    ParkMillerGenerator generator;
+    int load_state = kLoadNone;
+    int jackpot_num = 0;
+    int bonus_num = 0;
+    // The reason of the last failed load, for the log and for tests ("" after a complete load).
+    std::string load_error;
+
+private:
+    bool fail(const std::string& why);
+    void compileColumns(bool freeSpins);
+
+    // Per table and reel: the column of stops followed by its first three stops again, so that
+    // four consecutive stops from any start are contiguous.
+    std::vector<int32_t> _columns[2][kReelCount];
+};
+
+// Strict readers of reel-rule values: a number, a boolean or a text that is wholly a number.
+bool readRuleNumber(const engine::Value& value, double& out);
+bool readRuleInt(const engine::Value& value, int& out);
