@@ -7,6 +7,7 @@
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "engine/Clock.h"
+#include "engine/FileUtils.h"
 
 namespace {
 
@@ -85,6 +86,12 @@ std::string characterImageFileName(int machineNumber, bool locked) {
 std::string characterWorldImagePath(int machineNumber, bool locked) {
     int row = locationIndexForId(machineNumber - 1);
     return format("World%d/%s", row / kSlotsPerWorld + 1, characterImageFileName(machineNumber, locked).c_str());
+}
+
+std::string characterImagePath(int machineNumber, bool locked) {
+    std::string inCharacters = "characters/" + characterImageFileName(machineNumber, locked);
+    if (engine::FileUtils::getInstance()->isFileExist(inCharacters)) return inCharacters;
+    return characterWorldImagePath(machineNumber, locked);
 }
 
 struct tm localTimeNow() { return engine::Clock::localTime(); }

@@ -37,6 +37,9 @@ std::string characterImageFileName(int machineNumber, bool locked);
 // The world folder path of that picture: "World%d/%s" with the world of the machine's row
 // (row / 5 + 1; world 1 when no row holds the machine).
 std::string characterWorldImagePath(int machineNumber, bool locked);
+// The path of a machine's character picture: "characters/<file name>" when the engine's file
+// utilities find that file, else the world folder path above (not tested for existence).
+std::string characterImagePath(int machineNumber, bool locked = false);
 
 // ---- Local time and the weekday events ------------------------------------------------------
 // GameData keeps the local time and the weekday numbers (0 Sunday .. 6 Saturday); the wrappers

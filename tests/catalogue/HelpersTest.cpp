@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <ctime>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "engine/Clock.h"
+#include "engine/FileUtils.h"
 
 namespace {
 
@@ -141,6 +147,22 @@ TEST(CharacterImage, FileNameAndWorldFolderOfTheMachinesRow) {
     EXPECT_EQ(characterWorldImagePath(18, false), "World4/character_18_unlock.png"); // kind 17, row 15
     EXPECT_EQ(characterWorldImagePath(20, false), "World1/character_20_unlock.png"); // no such machine
     EXPECT_EQ(characterWorldImagePath(0, false), "World1/character_00_unlock.png");
+}
+
+TEST(CharacterImage, TakesTheCharactersFolderWhenThePictureIsThereElseTheWorldFolder) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("catalogue_characters_" + std::to_string(::getpid()));
+    fs::create_directories(root / "characters");
+    std::ofstream(root / "characters" / "character_05_lock.png") << "png";
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> savedPaths = files->getSearchPaths();
+    files->setSearchPaths({root.string()});
+    EXPECT_EQ(characterImagePath(5, true), "characters/character_05_lock.png");
+    EXPECT_EQ(characterImagePath(5), "World2/character_05_unlock.png");  // only the locked picture is there
+    EXPECT_EQ(characterImagePath(19, true), "World4/character_19_lock.png");
+    files->setSearchPaths(savedPaths);
+    fs::remove_all(root);
 }
 
 TEST(LocalTime, ComesFromTheEngineClock) {
