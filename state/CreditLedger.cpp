@@ -5,9 +5,11 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "state/GameData.h"
 #include "state/MachineStats.h"
+#include "state/QDUserDefaults.h"
 #include "state/WeekdayEvents.h"
 
 namespace {
@@ -180,6 +182,8 @@ void addCredit(double amount, kCreditAddFromType from, double extra) {
             countOne(d.mixCardCollectedCount);
             d.machinelessWin += amount;
             countOne(d.scratchCount);
+            QDUserDefaults::standardUserDefaults()->setDouble(static_cast<double>(engine::Clock::time()),
+                                                              "LAST_WHEEL_NEW_TIME");
             break;
         case kCreditAddFromWheelOfWealth:
             bookSourceSlot(d, extra == 0.0 ? 2 : 3, amount);

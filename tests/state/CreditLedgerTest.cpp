@@ -11,6 +11,8 @@
 #include "state/CreditLedger.h"
 #include "state/GameData.h"
 #include "state/MachineStats.h"
+#include "state/QDUserDefaults.h"
+#include "state/ScopedWritablePath.h"
 #include "state/Snapshot.h"
 
 using statetest::changes;
@@ -46,6 +48,7 @@ protected:
 
     GameData record;
     engine::ScopedClock clock{1700000000.0};
+    statetest::ScopedWritablePath writable;
 
 private:
     GameData* _savedData = nullptr;
@@ -179,6 +182,11 @@ TEST_F(CreditLedgerTest, FeatureWinBookedThreeTimesRaisesCreditsOnce) {
         EXPECT_EQ(diff["sessionSpinsByEvent[0][0]"], 1) << c.counter;
         EXPECT_EQ(diff.count("credit345"), 0u) << c.counter;
     }
+}
+
+TEST_F(CreditLedgerTest, MonthlyCardCreditRecordsTheTimeOfItsWheel) {
+    addCredit(50000, kCreditAddFromReturnBonusStreak, 0);
+    EXPECT_EQ(QDUserDefaults::standardUserDefaults()->doubleForKey("LAST_WHEEL_NEW_TIME"), 1700000000.0);
 }
 
 TEST_F(CreditLedgerTest, ReturnBonusHistoryKeepsOneByteADay) {
