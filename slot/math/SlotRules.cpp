@@ -1,0 +1,426 @@
+#include "slot/math/SlotRules.h"
+
+#include <climits>
+#include <cmath>
+
+#include "catalogue/Globals.h"
+#include "engine/Log.h"
+#include "slot/math/BetTables.h"
+#include "state/MachineStats.h"
+
+namespace {
+
+constexpr size_t kKeptStakes = 50;
+constexpr double kRescueBonusCredits = 10000.0;
+constexpr double kRescueFreeSpinCredits = 5000.0;
+constexpr int kRescueMaxLevel = 9;
+constexpr int kAntiFarmingSpins = 500;
+
+// An int counter raised by an amount, kept within the int range.
+int32_t addSaturated(int32_t value, int64_t amount) {
+    int64_t v = static_cast<int64_t>(value) + amount;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+SlotRules::SlotRules(GameData& d, vorsk_distribution& dist, bet_hand& h, SlotRandom& rnd, SlotHooks* hk)
+    : data(d), distribution(dist), hand(h), random(rnd), hooks(hk) {}
+
+int SlotRules::playedRows() {
+    if (playlinesCount < 1) return 1;
+    if (playlinesCount > kFieldRowCount) return kFieldRowCount;
+    return playlinesCount;
+}
+
+int SlotRules::currentMachineIndex() const { return machineIndexForRow(locationIndex); }
+
+SlotField& SlotRules::currentField() {
+    const int m = currentMachineIndex();
+    if (m < 0 || m >= GameData::kMachineCount) return _noMachineField;
+    return data.gameField[m];
+}
+
+// ---- one spin ---------------------------------------------------------------------------------------
+
+bool SlotRules::runPrepare() {
+    data.currentBet = data.selectedBet;
+    if (hooks) hooks->onUpdateBetIndex();
+    data.riskyMode = data.currentBet > 0.9 * data.credits && data.currentBet <= data.credits;
+    bool accepted = checkStart();
+    if (!accepted) {
+        data.gameState = kGameStateLowCredits;
+        data.riskyMode = false;
+    } else {
+        prepareResultOrdinary();
+        data.gameState = kGameStatePrepared;
+    }
+    if (hooks) hooks->onStopWaitingAnimations();
+    return accepted;
+}
+
+void SlotRules::prepareResultOrdinary() {
+    const int32_t bet = data.currentBet;
+    data.credits -= bet;
+    data.betValues.push_back(bet);
+    if (data.betValues.size() > kKeptStakes)
+        data.betValues.erase(data.betValues.begin(), data.betValues.end() - kKeptStakes);
+    if (hooks) hooks->onUpdateTournament();
+    data.sessionWagered = addSaturated(data.sessionWagered, bet);
+    data.levelCreditSpent += bet;
+    data.lizardBank += bet * poolGrowthPercent(data.lizardBank) / 100.0;
+    if (hooks) {
+        hooks->onUpdateTotalNow();
+        hooks->onGameProgressCountsUp();
+        hooks->onUpdateTotalNow();
+    }
+    if (data.runMode > 0) {
+        data.playingReelConfig = 1;
+        calcMaxReels();
+    } else {
+        restoreToDefaultConfigIfNeeded();
+    }
+    data.totalWin = oneRunWithBet(bet, data.runMode);
+    data.gameState = kGameStatePrepared;
+}
+
+double SlotRules::oneRunWithBet(int bet, int runMode) {
+    spinState& st = data.state;
+    st.win = 0;
+    st.secondaryWin = 0;
+    st.bet = bet;
+    st.runMode = runMode;
+    st.freeSpinsAwarded = 0;
+    data.scatterMultiplier = 0;
+    SlotField& field = currentField();
+    generateGameField(field);
+    calcSpec(st);
+    st.win += calcResult(field);
+    st.freeSpinsAwarded = checkBonusGames(st);
+    data.spinCount = addSaturated(data.spinCount, 1);
+    data.sessionSpinCount = addSaturated(data.sessionSpinCount, 1);
+    const uint32_t history = static_cast<uint32_t>(data.lastSpinResult) << 1;
+    data.lastSpinResult = static_cast<int32_t>(history | (st.win > 0 ? 1u : 0u));
+    return st.win;
+}
+
+void SlotRules::drawField(SlotField& field) {
+    if (distribution.load_state == vorsk_distribution::kLoadComplete) {
+        distribution.generate_field_by_distribution(field, data.bonusSpinStageOn);
+        return;
+    }
+    // Fallback: the reel strips, no stop repeated within a reel's column.
+    const int rows = playedRows();
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        const std::vector<int32_t>& strip = data.reelStrips[reel];
+        int length = data.reelLengths[reel];
+        if (length > static_cast<int>(strip.size())) length = static_cast<int>(strip.size());
+        int picks[kFieldRowCount];
+        for (int row = 0; row < rows; ++row) {
+            const int pick = getRandomNumberExcludeArray(picks, row, length);
+            picks[row] = pick;
+            field[row][reel] = pick < 0 ? kSymbolL1 : strip[pick];
+        }
+    }
+}
+
+void SlotRules::capSpecialSymbols(SlotField& field) {
+    const int rows = playedRows();
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        bool freeSpin = false, bonus = false, jackpot = false;
+        for (int row = 0; row < rows; ++row) {
+            int32_t& cell = field[row][reel];
+            if (cell == kSymbolFreeSpin) {
+                if (freeSpin) cell = kSymbolH4;
+                freeSpin = true;
+            } else if (cell == kSymbolBonus) {
+                if (bonus) cell = kSymbolH5;
+                bonus = true;
+            } else if (cell == kSymbolJackpot) {
+                if (jackpot) cell = kSymbolWild;
+                jackpot = true;
+            }
+        }
+    }
+}
+
+void SlotRules::generateGameField(SlotField& field) {
+    drawField(field);
+    // Low-credit rescue.
+    if (!data.bonusSpinStageOn && data.level <= kRescueMaxLevel) {
+        if (data.under10KCount == 0 && data.credits < kRescueBonusCredits) {
+            for (int reel = 0; reel < 3; ++reel) field[0][reel] = kSymbolBonus;
+            data.under10KCount += 1;
+        } else if (data.under10KCount > 0 && data.credits < kRescueFreeSpinCredits && data.sessionStatueWinCount == 0) {
+            for (int reel = 0; reel < 3; ++reel) field[0][reel] = kSymbolFreeSpin;
+            data.under5KCount += 1;
+        }
+    }
+    if (gameCount % 10 == 9 && hooks) hooks->onRequestInterstitial();
+    engine::log("gameCount=%d", gameCount);
+    // The first big win of the run.
+    if (gameCount == firstBigWinIndex) {
+        const int row = static_cast<int>(random.rand48() % 3);
+        for (int reel = 0; reel < 3; ++reel) field[row][reel] = kSymbolWild;
+    }
+    capSpecialSymbols(field);
+}
+
+void SlotRules::calcSpec(spinState& st) {
+    const SlotField& field = currentField();
+    const int rows = playedRows();
+    int freeSpins = 0, bonus = 0, jackpot = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int reel = 0; reel < kReelCount; ++reel) {
+            const int32_t s = field[row][reel];
+            freeSpins += s == kSymbolFreeSpin;
+            bonus += s == kSymbolBonus;
+            jackpot += s == kSymbolJackpot;
+        }
+    st.freeSpinSymbolCount = freeSpins;
+    st.bonusSymbolCount = bonus;
+    st.jackpotSymbolCount = jackpot;
+    st.orbCount = 0;
+}
+
+engine::Value wonLineRecord(const line_win& w, int64_t payout, int mode) {
+    engine::ValueVector r;
+    r.reserve(13);
+    r.emplace_back(static_cast<long long>(payout));
+    r.emplace_back(mode == 2 ? kReelCount : w.count);
+    r.emplace_back(w.symbol);
+    // A pattern shorter than five reels continues on its last row.
+    for (int i = 0; i < kReelCount; ++i) {
+        const int row = w.pattern.empty() ? 0 : w.pattern[i < w.pattern.size() ? i : w.pattern.size() - 1];
+        r.emplace_back(row);
+    }
+    const SlotList& pos = w.symbol_positions;
+    if (mode == 2 || pos.size() < 2) {
+        for (int i = 0; i < kReelCount; ++i) r.emplace_back(i);
+    } else {
+        const int step = pos[1] > pos[0] ? 1 : -1;
+        for (int i = 0; i < kReelCount; ++i) r.emplace_back((((pos[0] + step * i) % kReelCount) + kReelCount) % kReelCount);
+    }
+    return engine::Value(std::move(r));
+}
+
+double SlotRules::calcResult(const SlotField& field) {
+    wonLines.clear();
+    hand.wins.clear();
+    const int64_t b = hand.evaluate_finished_bet(field, distribution.payouts, hand.wins);
+    if (b <= 0) return 0.0;
+    int64_t total = 0;
+    for (const line_win& w : hand.wins) {
+        int64_t p = w.payout;
+        if (data.bonusSpinStageOn && w.symbol != kSymbolWild) {
+            int k = 0;
+            for (int i = 0; i < w.symbol_positions.size(); ++i) k += w.joker_positions.contains(w.symbol_positions[i]);
+            if (k > 0) p = static_cast<int64_t>(static_cast<double>(p) * distribution.payouts.value(kSymbolWild, k));
+        }
+        wonLines.push_back(wonLineRecord(w, p, payLinesMode));
+        total += p;
+    }
+    const int lines = hand.number_of_played_lines();
+    if (lines <= 0) return 0.0;
+    // The stake times the multiplier sum in 64 bits (the top bet overflows 32).
+    const __int128 credits = static_cast<__int128>(data.currentBet) * total / lines;
+    return static_cast<double>(credits);
+}
+
+int SlotRules::checkBonusGames(spinState& st) {
+    int awarded = 0;
+    if (st.freeSpinSymbolCount > 2) {
+        awarded = static_cast<int>(distribution.payouts.value(kSymbolFreeSpin, st.freeSpinSymbolCount));
+        data.freeSpinsLeft = addSaturated(data.freeSpinsLeft, awarded);
+        data.freeSpinTriggerCount = static_cast<int16_t>(st.freeSpinSymbolCount);
+    }
+    data.bonusGameWin = 0;
+    st.bonusLevel = 0;
+    if (st.bonusSymbolCount > 2) {
+        st.bonusLevel = st.bonusSymbolCount - 2;
+        // Three draws over a working copy of the bonus symbol's row (keys 1..n); a draw of the
+        // missing key 0 reads 0 and adds it, so later draws range over one key more. A machine
+        // without a bonus row wins nothing.
+        const std::vector<double>& row = distribution.payouts.row(kSymbolBonus);
+        long keys = static_cast<long>(row.size());
+        double sum = 0.0;
+        if (keys > 0) {
+            bool hasZeroKey = false;
+            for (int draw = 0; draw < 3; ++draw) {
+                const long r = random.rand48() % keys;
+                if (r == 0) {
+                    if (!hasZeroKey) {
+                        hasZeroKey = true;
+                        ++keys;
+                    }
+                } else {
+                    sum += row[r - 1];
+                }
+            }
+        }
+        data.bonusGameWin = data.currentBet * sum / 3.0;
+        data.sessionFeatureCredit += data.bonusGameWin;
+        data.levelFeatureCredit += data.bonusGameWin;
+        const int m = currentMachineIndex();
+        if (m >= 0 && m < GameData::kMachineCount) data.machineWins[m] += data.bonusGameWin;
+        data.killStreakCount = 0;
+    }
+    return awarded;
+}
+
+void SlotRules::calcMaxReels() {
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        data.reelLengths[reel] = kReelStripLength;
+        std::vector<int32_t>& strip = data.reelStrips[reel];
+        strip.resize(kReelStripLength);
+        for (int32_t& s : strip) s = distribution.getRandomSymbol();
+    }
+}
+
+int SlotRules::getRandomNumberExcludeArray(const int* picked, int n, int length) {
+    if (length <= 0) return -1;
+    if (n < 0 || picked == nullptr) n = 0;
+    // With every index excluded no draw could ever be accepted.
+    int excluded = 0;
+    for (int i = 0; i < n; ++i) {
+        if (picked[i] < 0 || picked[i] >= length) continue;
+        bool seen = false;
+        for (int j = 0; j < i; ++j) seen = seen || picked[j] == picked[i];
+        if (!seen) ++excluded;
+    }
+    if (excluded >= length) return -1;
+    for (;;) {
+        int r = static_cast<int>(std::floor(random.uniform() * length));
+        if (r >= length) r = length - 1;
+        if (r < 0) r = 0;
+        bool taken = false;
+        for (int i = n - 1; i >= 0 && !taken; --i) taken = picked[i] == r;
+        if (!taken) return r;
+    }
+}
+
+double SlotRules::checkKillStreak(double win) {
+    double factor = 0.0;
+    if (win > 0) {
+        const int k = ++data.killStreakCount;
+        data.lastKillStreak = k;
+        factor = k > 1 ? 0.1 * k - 0.1 : 0.0;
+        if (k > 8) data.killStreakCount = 0;
+    } else {
+        data.killStreakCount = 0;
+        data.lastKillStreak = 0;
+    }
+    const double bet = data.currentBet;
+    const double bonus = bet * factor;
+    const double base = data.bonusSpinStageOn ? data.state.win : data.totalWin + bonus;
+    const double q = bet > 0 ? base / bet : 0.0;
+    const int ratio = q >= INT_MAX ? INT_MAX : (q <= INT_MIN ? INT_MIN : static_cast<int>(q));
+    if ((ratio > 4 || data.lastKillStreak > 1) && hooks)
+        hooks->onComboAnimation(data.lastKillStreak, bonus, ratio > 4, ratio);
+    return factor;
+}
+
+void SlotRules::addToLuck(double) { data.luckValue = 0; }
+
+// ---- start-of-spin bookkeeping ------------------------------------------------------------------------
+
+bool SlotRules::checkStart() {
+    const double credits = data.credits;
+    if (data.currentBet > credits) {
+        switchBackFromEnd(credits);
+        return false;
+    }
+    if (!data.anitifarmingOn) {
+        data.lastLostCount = addSaturated(data.lastLostCount, 1);
+        if (data.lastLostCount >= data.noLossToSwitchCurrent) switchToEnd(credits);
+    }
+    if (!data.anitifarmingOn) {
+        data.anifarmingCount -= 1;
+        if (data.anifarmingCount <= 0) {
+            data.anifarmingCount = kAntiFarmingSpins;
+            data.anitifarmingOn = true;
+            switchToEnd(credits);
+        }
+    }
+    if (data.defaultConfig == 2) {
+        if (credits <= data.moneyForSwitch) {
+            switchBackFromEnd(credits);
+            if (data.anitifarmingOn) {
+                data.anifarmingCount = kAntiFarmingSpins;
+                data.anitifarmingOn = false;
+            }
+        } else if (!data.anitifarmingOn && data.endSpinCount > 0) {
+            data.endSpinCount -= 1;
+            if (data.endSpinCount == 0) switchBackFromEnd(credits);
+        }
+    }
+    // The main generator is seeded once at start-up; it is not re-seeded here (a re-seed from
+    // the clock in whole seconds would repeat the draws of spins within one second).
+    if (data.runMode == 0) {
+        data.next2xCount += 1;
+        const int threshold = data.level <= 9 ? 10 : (data.level + 1) / 3 + 7;
+        if (data.next2xCount >= threshold) {
+            data.runMode = 1;
+            data.next2xCount = 0;
+        }
+    }
+    data.currentSpin = addSaturated(data.currentSpin, 1);
+    data.moneyPayed += data.currentBet;
+    data.prevLinesResult = data.lastLinesResult;
+    data.lastLinesResult = 0;
+    return true;
+}
+
+void SlotRules::switchToEnd(double credits) {
+    const double u1 = random.uniform();
+    const double u2 = random.uniform();
+    const double u3 = random.uniform();
+    data.lastLostCount = 0;
+    data.defaultConfig = 2;
+    data.playingReelConfig = 2;
+    data.endSpinCount = static_cast<int32_t>(data.endSpinCountMin + u1 * data.endSpinCountMinRange);
+    data.noLossToSwitchCurrent = static_cast<int32_t>(data.noLossToSwitch + data.numNoLosses2SwitchEndMin -
+                                                      u2 * data.numNoLosses2SwitchEndRange);
+    data.moneyBeforeSwitch = credits;
+    data.moneyForSwitch = (data.moneyForSwitchBackMinimum + u3 * data.moneyForSwitchBackRange) * credits;
+}
+
+void SlotRules::switchBackFromEnd(double credits) {
+    data.lastLostCount = 0;
+    data.moneyBeforeSwitch = credits;
+    data.defaultConfig = 0;
+    data.playingReelConfig = 0;
+    data.endSpinCount = 0;
+    data.moneyForSwitch = 0;
+}
+
+void SlotRules::switchToFreeSpinConfigIfNedded() {
+    data.playingReelConfig = 3;
+    calcMaxReels();
+}
+
+void SlotRules::restoreToDefaultConfigIfNeeded() {
+    data.playingReelConfig = data.defaultConfig;
+    calcMaxReels();
+}
+
+// ---- a new reel-rule file --------------------------------------------------------------------------------
+
+void SlotRules::initWithNewReelRule(const engine::ValueMap& reelRules, bool redrawStoredFields) {
+    distribution.load_from_dictionary(reelRules);
+    hand.load_lines(distribution.line_patterns);
+    if (!hand.load_playmodes(reelRules)) engine::log("reel rules: play modes missing, modes 0 used");
+    calcMaxReels();
+    if (redrawStoredFields) {
+        for (auto& field : data.gameField) {
+            drawField(field);
+            capSpecialSymbols(field);
+        }
+    }
+    data.currentBet = data.selectedBet;
+    data.bonusSpinStageOn = false;
+    data.currentMusic = 5;
+    data.reelRuleId = locationIndex;
+}
