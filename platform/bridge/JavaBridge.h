@@ -72,7 +72,7 @@ public:
     }
     template <typename... Args>
     static std::string callStaticStringMethod(const std::string& cls, const std::string& method, const std::string& sig, const Args&... args) {
-        JavaValue v = getInstance().invoke(cls, method, sig, {detail::toJava(args)...}, 'L');
+        JavaValue v = getInstance().invoke(cls, method, sig, {detail::toJava(args)...}, 'T');
         return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
     }
     template <typename... Args>

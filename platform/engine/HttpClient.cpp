@@ -138,7 +138,9 @@ void finish(HttpClient::Transfer* t, CURLcode result) {
     r->getResponseHeader()->swap(t->headerBytes);
     if (result != CURLE_OK) {
         r->setSucceed(false);
-        r->setErrorBuffer(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result));
+        std::string why = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result);
+        if (result == CURLE_OPERATION_TIMEDOUT) why = "timed out: " + why;
+        r->setErrorBuffer(why);
     } else if (code < 200 || code > 299) {
         r->setSucceed(false);
         r->setErrorBuffer("HTTP status " + std::to_string(code));
