@@ -34,6 +34,44 @@ inline bool mayWin(const int* s, int n) {
     return (((h & kCandidateMask) + (8 - need) * kCandidateOnes) & kCandidateHigh) != 0;
 }
 
+// Bits set in a mask of five reels (the evaluation's masks never have more).
+constexpr uint8_t kBitCount[32] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
+                                   1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5};
+inline int bits(unsigned mask) { return kBitCount[mask & 31]; }
+
+// Whether the first three cells of a line, read from its end (a, b, c), can start an aligned
+// run: a jackpot symbol first (its run is read over its own reels and may be shorter), or the
+// non-wild cells all one ordinary symbol (or none). Indexed a * 256 + b * 16 + c.
+constexpr int kTriple = 16 * 16 * 16;
+struct AlignedStarts {
+    bool ok[kTriple]{};
+    constexpr AlignedStarts() {
+        for (int a = 0; a < kSymbolIdCount; ++a)
+            for (int b = 0; b < kSymbolIdCount; ++b)
+                for (int c = 0; c < kSymbolIdCount; ++c) {
+                    bool start = a == kSymbolJackpot;
+                    int x = -1;
+                    bool same = true;
+                    for (int v : {a, b, c}) {
+                        if (v == kSymbolWild) continue;
+                        if (v > kSymbolH5 || (x >= 0 && v != x)) same = false;
+                        x = v;
+                    }
+                    ok[(a << 8) | (b << 4) | c] = start || same;
+                }
+    }
+};
+constexpr AlignedStarts kAlignedStarts;
+
+inline bool startsRun(unsigned a, unsigned b, unsigned c) {
+    return kAlignedStarts.ok[(a << 8) | (b << 4) | c];
+}
+
+inline unsigned cellSymbol(int32_t v) {
+    const unsigned s = static_cast<unsigned>(v);
+    return s > kSymbolOrb ? static_cast<unsigned>(kSymbolOrb) : s;
+}
+
 struct Run {
     SlotList reels;
     int count = 0;
@@ -52,7 +90,7 @@ bool hasWon(int symbol, unsigned own, unsigned wildMask, int count, int mode, Ru
         return true;
     }
     const unsigned r = (symbol == kSymbolWild || symbol == kSymbolJackpot) ? own : (own | wildMask);
-    const int len = std::popcount(r);
+    const int len = bits(r);
     // Left run: R[j] == j for j below the number of trailing ones.
     const int left = std::countr_one(r);
     if (left == len || left >= 3) {
@@ -96,7 +134,7 @@ int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const Pay
         present |= 1u << s[i];
     }
     const unsigned wildMask = own[kSymbolWild];
-    const int wilds = std::popcount(wildMask);
+    const int wilds = bits(wildMask);
 
     // Five wilds: one record of the wild for five, whatever it pays.
     if (wilds == kReelCount) {
@@ -119,7 +157,7 @@ int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const Pay
         Run chosenRun;
         for (unsigned m = present; m; m &= m - 1) {
             const int sym = std::countr_zero(m);
-            const int count = sym == kSymbolWild ? wilds : std::popcount(own[sym]) + wilds;
+            const int count = sym == kSymbolWild ? wilds : bits(own[sym]) + wilds;
             if (!hasWon(sym, own[sym], wildMask, count, modes.payLinesMode, run)) continue;
             const double v = payouts.value(sym, run.count);
             if (v != 0.0 && v > best) {
@@ -138,7 +176,7 @@ int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const Pay
     int64_t sum = 0;
     for (unsigned m = present; m; m &= m - 1) {
         const int sym = std::countr_zero(m);
-        const int count = sym == kSymbolWild ? wilds : std::popcount(own[sym]) + wilds;
+        const int count = sym == kSymbolWild ? wilds : bits(own[sym]) + wilds;
         if (!hasWon(sym, own[sym], wildMask, count, modes.payLinesMode, run)) continue;
         const double v = payouts.value(sym, run.count);
         if (v == 0.0) continue;
@@ -267,13 +305,49 @@ int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTabl
 
 int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTable& payouts, std::vector<line_win>& out,
                                         PlayModes modes) const {
-    const int32_t* cells = &field[0][0];
+    // Only lines that can hold a win are evaluated in full: for the aligned modes the first
+    // three cells from the start (mode 1: or from the end) must be able to begin a run; for
+    // mode 2 some symbol must count three with the wilds. The test runs without branches over
+    // up to 64 lines at a time, then the candidates are evaluated in line order.
+    uint8_t cells[kFieldRowCount * kReelCount];
+    const int32_t* raw = &field[0][0];
+    for (int i = 0; i < kFieldRowCount * kReelCount; ++i) cells[i] = static_cast<uint8_t>(cellSymbol(raw[i]));
+    const size_t total = _played.size();
     int64_t sum = 0;
     int s[kReelCount];
-    for (const PlayedLine& line : _played) {
-        for (int i = 0; i < line.length; ++i) s[i] = sanitizeSymbol(cells[line.offsets[i]]);
-        if (!mayWin(s, line.length)) continue;
-        sum += evaluateLineSymbols(s, line.length, line.rows, payouts, modes, out);
+    for (size_t base = 0; base < total; base += 64) {
+        const size_t end = total - base < 64 ? total : base + 64;
+        uint64_t candidates = 0;
+        for (size_t k = base; k < end; ++k) {
+            const PlayedLine& line = _played[k];
+            bool candidate;
+            if (line.length == kReelCount) {
+                const unsigned s0 = cells[line.offsets[0]], s1 = cells[line.offsets[1]],
+                               s2 = cells[line.offsets[2]];
+                if (modes.payLinesMode == 0) {
+                    candidate = startsRun(s0, s1, s2);
+                } else {
+                    const unsigned s3 = cells[line.offsets[3]], s4 = cells[line.offsets[4]];
+                    if (modes.payLinesMode == 1) {
+                        candidate = startsRun(s0, s1, s2) | startsRun(s4, s3, s2);
+                    } else {
+                        const int v[kReelCount] = {static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2),
+                                                   static_cast<int>(s3), static_cast<int>(s4)};
+                        candidate = mayWin(v, kReelCount);
+                    }
+                }
+            } else {
+                for (int i = 0; i < line.length; ++i) s[i] = static_cast<int>(cells[line.offsets[i]]);
+                candidate = mayWin(s, line.length);
+            }
+            candidates |= static_cast<uint64_t>(candidate) << (k - base);
+        }
+        while (candidates) {
+            const PlayedLine& line = _played[base + std::countr_zero(candidates)];
+            candidates &= candidates - 1;
+            for (int i = 0; i < line.length; ++i) s[i] = static_cast<int>(cells[line.offsets[i]]);
+            sum += evaluateLineSymbols(s, line.length, line.rows, payouts, modes, out);
+        }
     }
     return sum;
 }

@@ -154,6 +154,8 @@ void vorsk_distribution::reset() {
     line_patterns.clear();
     for (auto& table : _columns)
         for (auto& col : table) col.clear();
+    _rows[0] = _rows[1] = 0;
+    _reciprocal[0] = _reciprocal[1] = 0;
 }
 
 bool vorsk_distribution::fail(const std::string& why) {
@@ -166,8 +168,11 @@ bool vorsk_distribution::fail(const std::string& why) {
 void vorsk_distribution::compileColumns(bool freeSpins) {
     const auto& table = freeSpins ? distribution_fs : distribution;
     const size_t n = table.size();
+    const int t = freeSpins ? 1 : 0;
+    _rows[t] = static_cast<uint32_t>(n);
+    _reciprocal[t] = n == 0 ? 0 : UINT64_MAX / n + 1;
     for (int reel = 0; reel < kReelCount; ++reel) {
-        auto& col = _columns[freeSpins ? 1 : 0][reel];
+        auto& col = _columns[t][reel];
         col.clear();
         if (n == 0) continue;
         col.reserve(n + kFieldRowCount - 1);
@@ -312,9 +317,10 @@ void vorsk_distribution::generate_field_by_distribution(SlotField& field, bool f
     const uint32_t n = static_cast<uint32_t>(table.size());
     if (n == 0) return;
     const int t = freeSpins ? 1 : 0;
-    if (_columns[t][0].size() != n + kFieldRowCount - 1) compileColumns(freeSpins);
+    if (_rows[t] != n || _columns[t][0].size() != n + kFieldRowCount - 1) compileColumns(freeSpins);
+    const uint64_t reciprocal = _reciprocal[t];
     for (int reel = 0; reel < kReelCount; ++reel) {
-        const uint32_t s = generator.next() % n;
+        const uint32_t s = fastRemainder(generator.next(), n, reciprocal);
         const int32_t* col = _columns[t][reel].data() + s;
         field[0][reel] = col[0];
         field[1][reel] = col[1];

@@ -121,7 +121,16 @@ private:
     // Per table and reel: the column of stops followed by its first three stops again, so that
     // four consecutive stops from any start are contiguous.
     std::vector<int32_t> _columns[2][kReelCount];
+    // Per table: the row count and its reciprocal for an exact remainder by multiplication.
+    uint32_t _rows[2]{};
+    uint64_t _reciprocal[2]{};
 };
+
+// v mod d for a 32-bit v and d > 0, from the reciprocal UINT64_MAX / d + 1 (exact for all such).
+inline uint32_t fastRemainder(uint32_t v, uint32_t d, uint64_t reciprocal) {
+    const uint64_t low = reciprocal * v;
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * d) >> 64);
+}
 
 // Strict readers of reel-rule values: a number, a boolean or a text that is wholly a number.
 bool readRuleNumber(const engine::Value& value, double& out);

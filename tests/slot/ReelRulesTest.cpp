@@ -276,3 +276,16 @@ TEST(ReelRules, SymbolNames) {
     EXPECT_EQ(vorsk_distribution::symbolIdFromName("JL "), 0);
     EXPECT_EQ(vorsk_distribution::symbolIdFromName(""), 0);
 }
+
+TEST(ReelRules, RemainderByMultiplicationIsExact) {
+    ParkMillerGenerator g(321);
+    const uint32_t divisors[] = {1, 2, 3, 7, 10, 48, 110, 1000, 65537, 123457, 2147483647u, 4294967295u};
+    for (uint32_t d : divisors) {
+        const uint64_t reciprocal = UINT64_MAX / d + 1;
+        for (uint32_t v : {0u, 1u, d - 1, d, d + 1, 2147483646u, 4294967295u}) ASSERT_EQ(fastRemainder(v, d, reciprocal), v % d);
+        for (int i = 0; i < 2000; ++i) {
+            const uint32_t v = g.next();
+            ASSERT_EQ(fastRemainder(v, d, reciprocal), v % d) << v << " mod " << d;
+        }
+    }
+}
