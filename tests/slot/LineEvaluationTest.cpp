@@ -222,3 +222,42 @@ TEST(LineEvaluation, PlayModesWithoutMembersReadZero) {
     EXPECT_EQ(payType, 0);
     EXPECT_EQ(specialSymbolMode, 0);
 }
+
+// The hand skips lines that cannot win before evaluating them; on random fields of every symbol
+// (damaged cells too) it must give exactly what evaluating every line in full gives.
+TEST(LineEvaluation, HandMatchesFullEvaluationOnRandomFields) {
+    PayoutTable pay = basePayouts();
+    pay.setRow(kSymbolH4, {0.5, 1, 2, 3, 4});
+    pay.setRow(kSymbolH5, {0, 0, 4, 8, 16});
+    pay.setRow(kSymbolJackpot, {3, 7, 9, 11, 13});
+    playlinesCount = 4;
+    std::vector<std::string> step;
+    for (int a = 1; a <= 4; ++a)
+        for (int b = 1; b <= 4; ++b) step.push_back(std::to_string(a) + "-" + std::to_string(b) + "-" +
+                                                    std::to_string(5 - a) + "-" + std::to_string(b) + "-" +
+                                                    std::to_string(a));
+    step.push_back("1-2-3");
+    step.push_back("4-4-4-4");
+    bet_hand hand;
+    hand.load_lines({step});
+    std::vector<line_bet> lines = hand.bet_sets[0];
+    ParkMillerGenerator g(2024);
+    // Symbols weighted towards wilds, jackpots and repeats so that many lines win.
+    const int pool[] = {0, 1, 4, 5, 6, 7, 8, 8, 9, 9, 9, 10, 11, 12, 13, 99};
+    size_t records = 0;
+    for (int mode = 0; mode <= 2; ++mode)
+        for (int type = 0; type <= 1; ++type)
+            for (int round = 0; round < 3000; ++round) {
+                SlotField field;
+                for (auto& row : field)
+                    for (auto& c : row) c = pool[g.next() % 16];
+                std::vector<line_win> fast, full;
+                const int64_t a = hand.evaluate_finished_bet(field, pay, fast, PlayModes{mode, type});
+                int64_t b = 0;
+                for (line_bet& l : lines) b += l.evaluate(field, pay, full, PlayModes{mode, type});
+                ASSERT_EQ(a, b) << "mode " << mode << " type " << type << " round " << round;
+                ASSERT_EQ(describe(fast), describe(full)) << "mode " << mode << " type " << type;
+                records += fast.size();
+            }
+    EXPECT_GT(records, 20000u);  // the fields win often enough to test the skipping
+}
