@@ -513,7 +513,6 @@ void Store::renamePlayer(const std::string& from, const std::string& to) {
         "DELETE FROM friends WHERE a = ?2",
         "UPDATE OR IGNORE friends SET b = ?1 WHERE b = ?2",
         "DELETE FROM friends WHERE b = ?2",
-        "DELETE FROM friends WHERE a = b",
         "UPDATE OR IGNORE gifts SET sender = ?1 WHERE sender = ?2",
         "UPDATE OR IGNORE gifts SET receiver = ?1 WHERE receiver = ?2",
         "UPDATE OR IGNORE tournament_entries SET player = ?1 WHERE player = ?2",
@@ -524,6 +523,7 @@ void Store::renamePlayer(const std::string& from, const std::string& to) {
         Stmt s(_db, sql);
         s.bind(1, to).bind(2, from).run();
     }
+    _db.exec("DELETE FROM friends WHERE a = b");
 }
 
 std::string Store::updatePlayerWithFacebook(const Params& p) {
