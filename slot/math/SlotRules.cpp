@@ -224,9 +224,12 @@ double SlotRules::calcResult(const SlotField& field) {
     }
     const int lines = hand.number_of_played_lines();
     if (lines <= 0) return 0.0;
-    // The stake times the multiplier sum in 64 bits (the top bet overflows 32).
-    const __int128 credits = static_cast<__int128>(data.currentBet) * total / lines;
-    return static_cast<double>(credits);
+    // The stake times the multiplier sum in 64 bits (the top bet overflows 32); a product beyond
+    // 64 bits (only a pathological file comes near) is worked out in long double.
+    int64_t product = 0;
+    if (__builtin_mul_overflow(static_cast<int64_t>(data.currentBet), total, &product))
+        return static_cast<double>(std::trunc(static_cast<long double>(data.currentBet) * total / lines));
+    return static_cast<double>(product / lines);
 }
 
 int SlotRules::checkBonusGames(spinState& st) {

@@ -128,8 +128,13 @@ private:
 
 // v mod d for a 32-bit v and d > 0, from the reciprocal UINT64_MAX / d + 1 (exact for all such).
 inline uint32_t fastRemainder(uint32_t v, uint32_t d, uint64_t reciprocal) {
+#ifdef __SIZEOF_INT128__
     const uint64_t low = reciprocal * v;
     return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * d) >> 64);
+#else
+    (void)reciprocal;
+    return v % d;
+#endif
 }
 
 // Strict readers of reel-rule values: a number, a boolean or a text that is wholly a number.
