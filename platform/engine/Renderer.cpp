@@ -1,0 +1,242 @@
+#include "engine/Renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+bool DrawCommand::isOnScreen(const Size& window) const {
+    if (type != Type::Quad && type != Type::Custom) return false;
+    if (opacity == 0 || target != 0) return false;
+    return bounds.intersectsRect(Rect(0, 0, window.width, window.height));
+}
+
+void DrawCommand::reset() {
+    type = Type::Quad;
+    kind = "";
+    node = nullptr;
+    tag = -1;
+    name.clear();
+    texture.clear();
+    frame.clear();
+    placeholder = false;
+    text.clear();
+    font.clear();
+    fontSize = 0;
+    for (auto& c : corners) c = Vec2();
+    bounds = Rect();
+    textureRect = Rect();
+    textureRotated = flippedX = flippedY = false;
+    color = Color3B::WHITE;
+    opacity = 255;
+    blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    program.clear();
+    batch = nullptr;
+    shadow = glow = outline = false;
+    effectColor = Color4B::BLACK;
+    shadowOffset = Vec2();
+    outlineSize = 0;
+    clipDepth = 0;
+    clipId = 0;
+    stencil = false;
+    clipInverted = false;
+    alphaThreshold = 1;
+    target = 0;
+    vertices.clear();
+    alpha = 1;
+    index = 0;
+}
+
+namespace {
+bool isDrawing(const DrawCommand& c) { return c.type == DrawCommand::Type::Quad || c.type == DrawCommand::Type::Custom; }
+}  // namespace
+
+const DrawCommand* DrawRecord::findNode(const Node* node) const {
+    for (const auto& c : *this)
+        if (isDrawing(c) && c.node == node) return &c;
+    return nullptr;
+}
+
+std::vector<const DrawCommand*> DrawRecord::withTexture(const std::string& texture) const {
+    std::vector<const DrawCommand*> out;
+    for (const auto& c : *this)
+        if (isDrawing(c) && c.texture == texture) out.push_back(&c);
+    return out;
+}
+
+std::vector<const DrawCommand*> DrawRecord::withFrame(const std::string& frame) const {
+    std::vector<const DrawCommand*> out;
+    for (const auto& c : *this)
+        if (isDrawing(c) && c.frame == frame) out.push_back(&c);
+    return out;
+}
+
+std::vector<const DrawCommand*> DrawRecord::withText(const std::string& text) const {
+    std::vector<const DrawCommand*> out;
+    for (const auto& c : *this)
+        if (isDrawing(c) && !c.text.empty() && c.text == text) out.push_back(&c);
+    return out;
+}
+
+std::vector<const DrawCommand*> DrawRecord::ofKind(const std::string& kind) const {
+    std::vector<const DrawCommand*> out;
+    for (const auto& c : *this)
+        if (isDrawing(c) && kind == c.kind) out.push_back(&c);
+    return out;
+}
+
+size_t DrawRecord::drawCount() const {
+    size_t n = 0;
+    for (const auto& c : *this)
+        if (isDrawing(c)) ++n;
+    return n;
+}
+
+std::string DrawRecord::describe() const {
+    static const char* typeNames[] = {"quad", "custom", "clip-begin", "clip-content", "clip-end", "target-begin",
+                                      "target-end"};
+    std::string out;
+    char buf[256];
+    for (const auto& c : *this) {
+        std::snprintf(buf, sizeof buf, "#%d %s %s tag=%d (%.1f,%.1f %.1fx%.1f) op=%d rgb=%d,%d,%d clip=%d/%d%s", c.index,
+                      typeNames[static_cast<int>(c.type)], c.kind, c.tag, c.bounds.origin.x, c.bounds.origin.y,
+                      c.bounds.size.width, c.bounds.size.height, c.opacity, c.color.r, c.color.g, c.color.b,
+                      c.clipDepth, c.clipId, c.stencil ? " stencil" : "");
+        out += buf;
+        if (!c.name.empty()) out += " name=" + c.name;
+        if (!c.texture.empty()) out += " texture=" + c.texture;
+        if (!c.frame.empty()) out += " frame=" + c.frame;
+        if (!c.text.empty()) out += " text=\"" + c.text + "\"";
+        if (c.placeholder) out += " placeholder";
+        out += "\n";
+    }
+    return out;
+}
+
+void Renderer::beginFrame(uint64_t frameIndex, const Size& windowSize) {
+    _record._count = 0;
+    _record._frame = frameIndex;
+    _record._window = windowSize;
+    _clips.clear();
+    _targets.clear();
+    _alphas.clear();
+    _nextClipId = 1;
+}
+
+void Renderer::endFrame() {
+    for (size_t i = 0; i < _record._count; ++i) {
+        DrawCommand& c = _record._commands[i];
+        if (c.alpha < 1.0f) c.opacity = static_cast<uint8_t>(c.opacity * c.alpha + 0.5f);
+    }
+    if (!_clips.empty() || !_targets.empty() || !_alphas.empty()) {
+        log("Renderer: frame ended with %zu clip(s), %zu target(s) and %zu alpha level(s) still open", _clips.size(),
+            _targets.size(), _alphas.size());
+        _clips.clear();
+        _targets.clear();
+        _alphas.clear();
+    }
+}
+
+DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, const char* kind) {
+    if (_record._count == _record._commands.size()) _record._commands.emplace_back();
+    DrawCommand& c = _record._commands[_record._count];
+    c.reset();
+    c.index = static_cast<int>(_record._count);
+    ++_record._count;
+    c.type = type;
+    c.kind = kind ? kind : "";
+    c.node = node;
+    if (node) {
+        c.tag = node->getTag();
+        if (!node->getName().empty()) c.name = node->getName();
+        if (!node->getGLProgramName().empty()) c.program = node->getGLProgramName();
+    }
+    c.clipDepth = static_cast<int>(_clips.size());
+    if (!_clips.empty()) {
+        c.clipId = _clips.back().id;
+        c.stencil = _clips.back().stencilPhase && (type == DrawCommand::Type::Quad || type == DrawCommand::Type::Custom);
+    }
+    c.target = _targets.empty() ? 0 : _targets.back();
+    c.alpha = _alphas.empty() ? 1.0f : _alphas.back();
+    return c;
+}
+
+void Renderer::setQuad(DrawCommand& cmd, const AffineTransform& t, const Rect& r) {
+    cmd.corners[0] = t.apply(Vec2(r.getMinX(), r.getMinY()));
+    cmd.corners[1] = t.apply(Vec2(r.getMaxX(), r.getMinY()));
+    cmd.corners[2] = t.apply(Vec2(r.getMaxX(), r.getMaxY()));
+    cmd.corners[3] = t.apply(Vec2(r.getMinX(), r.getMaxY()));
+    float x0 = cmd.corners[0].x, x1 = x0, y0 = cmd.corners[0].y, y1 = y0;
+    for (const auto& p : cmd.corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    cmd.bounds = Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+int Renderer::pushClip(const Node* clipper, bool inverted, float alphaThreshold) {
+    DrawCommand& c = addCommand(DrawCommand::Type::ClipBegin, clipper, "Clip");
+    int id = _nextClipId++;
+    c.clipId = id;
+    c.clipInverted = inverted;
+    c.alphaThreshold = alphaThreshold;
+    _clips.push_back({id, true});
+    return id;
+}
+
+void Renderer::beginClipContent() {
+    if (_clips.empty()) return;
+    _clips.back().stencilPhase = false;
+    addCommand(DrawCommand::Type::ClipContent, nullptr, "Clip");
+}
+
+int Renderer::pushClipRect(const Node* clipper, const Rect& worldRect) {
+    DrawCommand& c = addCommand(DrawCommand::Type::ClipBegin, clipper, "ClipRect");
+    int id = _nextClipId++;
+    c.clipId = id;
+    c.bounds = worldRect;
+    _clips.push_back({id, false});
+    return id;
+}
+
+void Renderer::popClip() {
+    if (_clips.empty()) {
+        log("Renderer: popClip without an open clip");
+        return;
+    }
+    int id = _clips.back().id;
+    _clips.pop_back();
+    DrawCommand& c = addCommand(DrawCommand::Type::ClipEnd, nullptr, "Clip");
+    c.clipId = id;
+}
+
+void Renderer::pushRenderTarget(int targetId, const Node* owner) {
+    _targets.push_back(targetId);
+    addCommand(DrawCommand::Type::TargetBegin, owner, "RenderTarget");
+}
+
+void Renderer::popRenderTarget() {
+    if (_targets.empty()) {
+        log("Renderer: popRenderTarget without an open target");
+        return;
+    }
+    DrawCommand& c = addCommand(DrawCommand::Type::TargetEnd, nullptr, "RenderTarget");
+    _targets.pop_back();
+    (void)c;
+}
+
+void Renderer::pushAlpha(float alpha) {
+    float base = _alphas.empty() ? 1.0f : _alphas.back();
+    _alphas.push_back(base * clampf(alpha, 0, 1));
+}
+
+void Renderer::popAlpha() {
+    if (!_alphas.empty()) _alphas.pop_back();
+}
+
+}  // namespace engine

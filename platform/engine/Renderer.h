@@ -1,0 +1,150 @@
+#pragma once
+// The headless renderer: visit hands it draw commands, which it records for the frame instead
+// of drawing. Tests (and a software rasteriser) read the record: what is drawn, in which order,
+// where in the window, with which texture or frame, colour, opacity, blend and program, and
+// under which clip and render target.
+//
+// Clipping is a stack: pushClip() opens a clip (the commands that follow are its stencil until
+// beginClipContent(); the commands after that are clipped by it) and popClip() closes it;
+// pushClipRect() opens a rectangular clip (scissor) whose content follows at once. Off-screen
+// drawing is bracketed by pushRenderTarget()/popRenderTarget(). pushAlpha() multiplies the opacity
+// of everything recorded until popAlpha() (transitions fade whole scenes with it).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+
+namespace engine {
+
+class Node;
+
+struct DrawCommand {
+    enum class Type : uint8_t {
+        Quad,         // a textured or coloured quad (sprites, colour layers, labels)
+        Custom,       // geometry of its own (vertices), from nodes that draw shapes or particles
+        ClipBegin,    // a clip opens (clipId; bounds for a rectangular clip)
+        ClipContent,  // the clip's stencil is complete; its content follows
+        ClipEnd,      // the clip closes
+        TargetBegin,  // drawing into render target `target` starts
+        TargetEnd,    // drawing into it ends
+    };
+
+    Type type = Type::Quad;
+    const char* kind = "";          // what drew it: "Sprite", "LayerColor", "Label", or a custom kind
+    const Node* node = nullptr;     // identity only: the node may be gone after the frame
+    int tag = -1;                   // the node's tag and name at drawing time
+    std::string name;
+    std::string texture;            // texture key (the image path), "" for none
+    std::string frame;              // sprite frame name, "" for none
+    bool placeholder = false;       // the texture stands in for an image that was not found
+    std::string text;               // label text
+    std::string font;               // label font file (TrueType or bitmap font)
+    float fontSize = 0;
+    Vec2 corners[4];                // world quad: bottom-left, bottom-right, top-right, top-left
+    Rect bounds;                    // axis-aligned world box around the corners (clip rectangle for ClipBegin)
+    Rect textureRect;               // the part of the texture drawn, in texture pixels
+    bool textureRotated = false;
+    bool flippedX = false, flippedY = false;
+    Color3B color = Color3B::WHITE; // displayed colour
+    uint8_t opacity = 255;          // displayed opacity times the renderer's alpha stack
+    BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    std::string program;            // shader program name, "" for the default
+    const Node* batch = nullptr;    // the sprite batch node that draws it, if any
+    // Label effects.
+    bool shadow = false, glow = false, outline = false;
+    Color4B effectColor = Color4B::BLACK;
+    Vec2 shadowOffset;
+    float outlineSize = 0;
+    // Clip state: how many clips enclose the command, the innermost one's id (0 none), whether the
+    // command draws into that clip's stencil; for ClipBegin, whether the clip is inverted and its
+    // alpha threshold.
+    int clipDepth = 0;
+    int clipId = 0;
+    bool stencil = false;
+    bool clipInverted = false;
+    float alphaThreshold = 1;
+    // Render target id (0 = the window).
+    int target = 0;
+    // Custom geometry in world coordinates (Custom commands).
+    std::vector<Vec2> vertices;
+    // The renderer's alpha factor when the command was recorded; endFrame() multiplies it into opacity.
+    float alpha = 1;
+    // Position in the frame's record.
+    int index = 0;
+
+    // Drawn somewhere inside the window with some opacity.
+    bool isOnScreen(const Size& window) const;
+    void reset();
+};
+
+class DrawRecord {
+public:
+    uint64_t frame() const { return _frame; }
+    const Size& windowSize() const { return _window; }
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+    const DrawCommand& operator[](size_t i) const { return _commands[i]; }
+    const DrawCommand* begin() const { return _commands.data(); }
+    const DrawCommand* end() const { return _commands.data() + _count; }
+
+    // Queries over the drawn commands (Quad and Custom only).
+    const DrawCommand* findNode(const Node* node) const;
+    std::vector<const DrawCommand*> withTexture(const std::string& texture) const;
+    std::vector<const DrawCommand*> withFrame(const std::string& frame) const;
+    std::vector<const DrawCommand*> withText(const std::string& text) const;
+    std::vector<const DrawCommand*> ofKind(const std::string& kind) const;
+    bool hasTexture(const std::string& texture) const { return !withTexture(texture).empty(); }
+    bool hasFrame(const std::string& frame) const { return !withFrame(frame).empty(); }
+    bool hasText(const std::string& text) const { return !withText(text).empty(); }
+    // Number of Quad and Custom commands.
+    size_t drawCount() const;
+    // One line per command (for failure messages and logs).
+    std::string describe() const;
+
+private:
+    friend class Renderer;
+    std::vector<DrawCommand> _commands;  // slots are reused from frame to frame
+    size_t _count = 0;
+    uint64_t _frame = 0;
+    Size _window;
+};
+
+class Renderer {
+public:
+    void beginFrame(uint64_t frameIndex, const Size& windowSize);
+    void endFrame();
+
+    // A new command, with the node's identity and the current clip, target and alpha state filled in.
+    // The reference is valid until the next addCommand.
+    DrawCommand& addCommand(DrawCommand::Type type, const Node* node, const char* kind);
+    // Sets the corners and bounds of a command from a node-space rectangle and its world transform.
+    static void setQuad(DrawCommand& cmd, const AffineTransform& transform, const Rect& localRect);
+
+    int pushClip(const Node* clipper, bool inverted, float alphaThreshold);
+    void beginClipContent();
+    int pushClipRect(const Node* clipper, const Rect& worldRect);
+    void popClip();
+    int clipDepth() const { return static_cast<int>(_clips.size()); }
+
+    void pushRenderTarget(int targetId, const Node* owner);
+    void popRenderTarget();
+
+    void pushAlpha(float alpha);
+    void popAlpha();
+
+    const DrawRecord& getRecord() const { return _record; }
+
+private:
+    struct Clip {
+        int id;
+        bool stencilPhase;
+    };
+    DrawRecord _record;
+    std::vector<Clip> _clips;
+    std::vector<int> _targets;
+    std::vector<float> _alphas;
+    int _nextClipId = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// A textured quad: an image file, a rectangle of it, a sprite frame, or a texture. Its content
+// size is the (untrimmed) size of what it shows. An image or frame that is missing gives a
+// placeholder (see Texture2D), never a null sprite.
+#include <string>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+class SpriteFrame;
+class Texture2D;
+
+class Sprite : public Node {
+public:
+    static Sprite* create();
+    static Sprite* create(const std::string& filename);
+    static Sprite* create(const std::string& filename, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    static Sprite* createWithSpriteFrameName(const std::string& frameName);
+
+    bool init() override;
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    virtual bool initWithSpriteFrameName(const std::string& frameName);
+    ~Sprite() override;
+
+    // The whole texture becomes the sprite's rectangle.
+    virtual void setTexture(Texture2D* texture);
+    void setTexture(const std::string& filename);
+    Texture2D* getTexture() const { return _texture; }
+
+    virtual void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(const std::string& frameName);
+    // The frame shown (one is made from the texture and rectangle when the sprite has none).
+    SpriteFrame* getSpriteFrame();
+    bool isFrameDisplayed(const SpriteFrame* frame) const;
+    // Name of the frame shown ("" when the sprite shows a texture rectangle of its own).
+    const std::string& getSpriteFrameName() const { return _frameName; }
+
+    virtual void setTextureRect(const Rect& rect);
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    const Rect& getTextureRect() const { return _rect; }
+    bool isTextureRectRotated() const { return _rectRotated; }
+    const Vec2& getOffsetPosition() const { return _offsetPosition; }
+
+    void setFlippedX(bool flipped) { _flippedX = flipped; }
+    void setFlippedY(bool flipped) { _flippedY = flipped; }
+    bool isFlippedX() const { return _flippedX; }
+    bool isFlippedY() const { return _flippedY; }
+
+    void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
+    const BlendFunc& getBlendFunc() const { return _blendFunc; }
+
+    // Whether a placeholder stands in for a missing image or frame.
+    bool isPlaceholder() const;
+
+    void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+
+protected:
+    void setTextureInternal(Texture2D* texture);
+    void setSpriteFrameInternal(SpriteFrame* frame);
+
+    Texture2D* _texture = nullptr;       // retained
+    SpriteFrame* _spriteFrame = nullptr; // retained; the frame set last (nullptr after a new texture or rect)
+    std::string _frameName;
+    Rect _rect;
+    bool _rectRotated = false;
+    Vec2 _unflippedOffset;               // trim offset of the frame
+    Vec2 _offsetPosition;                // where the drawn rectangle starts in the content box
+    bool _flippedX = false, _flippedY = false;
+    bool _framePlaceholder = false;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    const Node* _batchNode = nullptr;    // the batch node this sprite is a child of
+
+    friend class SpriteBatchNode;
+};
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/Texture2D.h"
+
+#include <cstring>
+
+namespace engine {
+
+namespace {
+unsigned int g_nextTextureName = 1;
+}
+
+Texture2D::Texture2D() : _name(g_nextTextureName++) {}
+
+bool Texture2D::initWithSize(int pixelsWide, int pixelsHigh) {
+    if (pixelsWide < 0 || pixelsHigh < 0) return false;
+    _width = pixelsWide;
+    _height = pixelsHigh;
+    _pixels.clear();
+    _placeholder = false;
+    return true;
+}
+
+bool Texture2D::initWithData(const uint8_t* rgba, int pixelsWide, int pixelsHigh, bool premultipliedAlpha) {
+    if (!rgba || pixelsWide <= 0 || pixelsHigh <= 0) return false;
+    _width = pixelsWide;
+    _height = pixelsHigh;
+    _pixels.assign(rgba, rgba + static_cast<size_t>(pixelsWide) * static_cast<size_t>(pixelsHigh) * 4);
+    _premultipliedAlpha = premultipliedAlpha;
+    _placeholder = false;
+    return true;
+}
+
+bool Texture2D::initAsPlaceholder() {
+    _width = kPlaceholderWidth;
+    _height = kPlaceholderHeight;
+    _pixels.clear();
+    _placeholder = true;
+    return true;
+}
+
+}  // namespace engine
