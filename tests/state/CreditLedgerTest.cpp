@@ -26,11 +26,9 @@ protected:
         engine::setLogQuiet(true);
         _savedData = _cData;
         _savedLocation = locationIndex;
-        record = GameData{};
         _cData = &record;
         locationIndex = 1;  // Rainforest: no side feature, progressive jackpot
-        record.selectedBet = 100;
-        record.jackpotBetLevel = 1;
+        fresh();
         setFeatureMinimumBetFunction(nullptr);
     }
     void TearDown() override {
@@ -38,6 +36,16 @@ protected:
         locationIndex = _savedLocation;
         setFeatureMinimumBetFunction(nullptr);
         engine::setLogQuiet(false);
+    }
+
+    // A record in play: a stake of 100 that plays for the jackpot, and a river event that has
+    // just started (so that booking a spin win starts none and uploads nothing).
+    void fresh() {
+        record = GameData{};
+        record.selectedBet = 100;
+        record.jackpotBetLevel = 1;
+        record.riverIsActive = 1;
+        record.lastRiverActiveTime = 1700000000.0;
     }
 
     std::map<std::string, double> book(double amount, kCreditAddFromType from, double extra) {
@@ -150,9 +158,7 @@ TEST_F(CreditLedgerTest, EveryReasonBooksExactlyItsFields) {
         {"reason above 27", static_cast<kCreditAddFromType>(99), 20, 0, {}},
     };
     for (const auto& c : cases) {
-        record = GameData{};
-        record.selectedBet = 100;
-        record.jackpotBetLevel = 1;
+        fresh();
         Deltas expected = c.amount != 0 ? withCredits(c.amount, c.deltas) : c.deltas;
         EXPECT_EQ(book(c.amount, c.from, c.extra), expected) << c.what;
     }
@@ -199,8 +205,7 @@ TEST_F(CreditLedgerTest, HighRollerMachinesKeepTheirOwnFiguresAndEmptyRowsNone) 
     struct Case { int row; int entry; };
     const Case cases[] = {{20, 17}, {21, 18}, {16, 16}, {0, 0}};
     for (const auto& c : cases) {
-        record = GameData{};
-        record.selectedBet = 100;
+        fresh();
         locationIndex = c.row;
         addCredit(300, kCreditAddFromSpinWin, 0);
         addCredit(50, kCreditAddFromDoubleWin, 0);
@@ -211,8 +216,7 @@ TEST_F(CreditLedgerTest, HighRollerMachinesKeepTheirOwnFiguresAndEmptyRowsNone) 
     // A row without a machine (or outside the table) books no per-machine figure and
     // writes nothing outside the arrays (the sanitizer build checks the latter).
     for (int row : {17, 19, 22, 24, 25, -1, 1000}) {
-        record = GameData{};
-        record.selectedBet = 100;
+        fresh();
         locationIndex = row;
         auto before = snapshot(record);
         addCredit(300, kCreditAddFromSpinWin, 0);
@@ -249,9 +253,8 @@ TEST_F(CreditLedgerTest, SpinWinCountsByTheMachinesWeekdayEvent) {
     };
     setFeatureMinimumBetFunction([](int) { return 5000.0; });
     for (const auto& c : cases) {
-        record = GameData{};
+        fresh();
         record.selectedBet = c.bet;
-        record.jackpotBetLevel = 1;
         record.jackpotFrenzyOn = c.frenzyOn;
         record.mondaySlot = c.monday;
         record.tuesdaySlot = c.tuesday;
@@ -307,7 +310,7 @@ TEST_F(CreditLedgerTest, PurchaseCountsOnlyAPositivePrice) {
         {4.99, 1, 4.99}, {0, 0, 0}, {-1, 0, 0},
     };
     for (const auto& c : cases) {
-        record = GameData{};
+        fresh();
         addPurchase(c.price);
         EXPECT_EQ(record.purchaseTimes, c.times) << c.price;
         EXPECT_EQ(record.totalMoneySpent, c.spent) << c.price;
@@ -325,7 +328,7 @@ TEST_F(CreditLedgerTest, SpecialItemsAddTheirStockAndBookThePrice) {
         {kSpecialItemTicket, 2, 0, {{"bofTickets", 2}}},
     };
     for (const auto& c : cases) {
-        record = GameData{};
+        fresh();
         auto before = snapshot(record);
         addSpecialItem(c.item, c.count, kItemAddFromPurchase, c.price);
         EXPECT_EQ(changes(before, snapshot(record)), c.deltas) << c.item;
@@ -348,7 +351,7 @@ TEST_F(CreditLedgerTest, VipPointsClimbTheLadderAndStopAtTheTop) {
         {9, INT_MAX - 1, 1e12, 9, INT_MAX},      // the counter holds its range
     };
     for (const auto& c : cases) {
-        record = GameData{};
+        fresh();
         record.vipLevel = c.level;
         record.vipPoint = c.points;
         addVipPoints(c.gain);
@@ -363,7 +366,7 @@ TEST_F(CreditLedgerTest, VipPointsLogWhereTheClimbStops) {
     EXPECT_TRUE(capture.contains("viplevel=2, vipPoints=500"));
 }
 
-TEST(MachineFeatureTest, FeatureKindOfEveryMachineRow) {
+TEST_F(CreditLedgerTest, FeatureKindOfEveryMachineRowOutsideARiverEvent) {
     const std::map<int, int> kinds = {
         {0, 1}, {1, 0}, {2, 2}, {3, 0}, {4, 3}, {5, 0}, {6, 4}, {7, 1}, {8, 0}, {9, 2},
         {10, 0}, {11, 3}, {12, 0}, {13, 4}, {14, 0}, {15, 4}, {16, 2}, {20, 1}, {21, 0},
