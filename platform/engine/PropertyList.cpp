@@ -147,7 +147,9 @@ void writeValue(tinyxml2::XMLPrinter& p, const Value& v);
 
 void writeText(tinyxml2::XMLPrinter& p, const char* element, const std::string& text) {
     p.OpenElement(element);
-    p.PushText(text.c_str());
+    // The XML reader drops text made of white space alone; as CDATA it reads back as written.
+    bool blank = !text.empty() && text.find_first_not_of(" \t\n\r") == std::string::npos;
+    p.PushText(text.c_str(), blank);
     p.CloseElement();
 }
 

@@ -73,6 +73,8 @@ TEST(Plist, WrittenFilesReadBackTheSame) {
         {"float", Value(0.25f)},
         {"bool", Value(false)},
         {"text", Value("<a href=\"x\">&amp;</a>\ttab")},
+        {"blank", Value("  \t ")},
+        {" ", Value(" x ")},
         {"nested", Value(inner)},
         {"emptyList", Value(ValueVector{})},
         {"emptyMap", Value(ValueMap{})},
@@ -85,6 +87,8 @@ TEST(Plist, WrittenFilesReadBackTheSame) {
     EXPECT_FLOAT_EQ(back["float"].asFloat(), 0.25f);
     EXPECT_EQ(back["bool"].getType(), Value::Type::BOOLEAN);
     EXPECT_EQ(back["text"].asString(), "<a href=\"x\">&amp;</a>\ttab");
+    EXPECT_EQ(back["blank"].asString(), "  \t ");  // white space alone survives
+    EXPECT_EQ(back[" "].asString(), " x ");
     EXPECT_EQ(back["nested"], Value(inner));
     EXPECT_TRUE(back["emptyList"].isVector());
     EXPECT_TRUE(back["emptyMap"].isMap());
