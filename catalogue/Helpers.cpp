@@ -6,6 +6,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
+#include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 
@@ -62,6 +63,11 @@ std::string formatCountdown(double seconds, std::string_view separator) {
     int sepLength = static_cast<int>(separator.size());
     return format("%d%.*s%02d%.*s%02d", hoursField, sepLength, separator.data(), minutesField, sepLength,
                   separator.data(), secondsField);
+}
+
+unsigned int playEffect(const std::string& path, bool loop) {
+    if (sfxOff) return static_cast<unsigned int>(-1);
+    return engine::AudioEngine::getInstance()->playEffect(path, loop, 1.0f, 0.0f, 1.0f);
 }
 
 int locationAssetFolderNumber(int row) { return locationIdAt(row) + 1; }

@@ -16,6 +16,13 @@ std::string numberWithCommas(double value);
 // Nothing is clamped: a negative count gives negative fields.
 std::string formatCountdown(double seconds, std::string_view separator = ":");
 
+// ---- Sound ----------------------------------------------------------------------------------
+
+// Plays a sound effect through the engine's audio engine (pitch 1, pan 0, gain 1), looping when
+// asked, and returns its effect id; while sfxOff is set plays nothing and returns -1 (all bits
+// set). Callers that loop an effect keep the id to stop it.
+unsigned int playEffect(const std::string& path, bool loop = false);
+
 // ---- Asset paths of the current location (row locationIndex) --------------------------------
 
 // The asset folder number of a row: its MachineKind + 1; 0 for an empty row or a row outside

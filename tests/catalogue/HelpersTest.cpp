@@ -13,6 +13,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
+#include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 
@@ -105,6 +106,35 @@ TEST(FormatCountdown, AbsurdCountsGiveTextNotUndefinedBehaviour) {
     EXPECT_EQ(formatCountdown(1e300, ":").rfind("2147483647d ", 0), 0u);
     EXPECT_FALSE(formatCountdown(-1e300, ":").empty());
     EXPECT_FALSE(formatCountdown(std::numeric_limits<double>::infinity(), ":").empty());
+}
+
+TEST(PlayEffect, PlaysThroughTheAudioEngineUnlessEffectsAreOff) {
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->reset();
+    bool savedSfxOff = sfxOff;
+
+    sfxOff = false;
+    unsigned int once = playEffect("sound/menubuttonclick.mp3");
+    unsigned int looped = playEffect("sound/Reelplay.mp3", true);
+    EXPECT_NE(once, static_cast<unsigned int>(-1));
+    EXPECT_NE(once, looped);
+    const engine::AudioEngine::Effect* loop = audio->findEffect(looped);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->file, "sound/Reelplay.mp3");
+    EXPECT_TRUE(loop->loop);
+    EXPECT_EQ(loop->pitch, 1.0f);
+    EXPECT_EQ(loop->pan, 0.0f);
+    EXPECT_EQ(loop->gain, 1.0f);
+    EXPECT_TRUE(audio->isEffectPlaying(looped));
+    EXPECT_EQ(audio->countEffectsPlayed("sound/menubuttonclick.mp3"), 1);
+
+    sfxOff = true;
+    EXPECT_EQ(playEffect("sound/menubuttonclick.mp3"), static_cast<unsigned int>(-1));
+    EXPECT_EQ(playEffect("bonus_common/win.mp3", true), static_cast<unsigned int>(-1));
+    EXPECT_EQ(audio->effects().size(), 2u);  // nothing more played
+
+    sfxOff = savedSfxOff;
+    audio->reset();
 }
 
 TEST_F(CurrentLocation, PathsUseTheFolderOfTheRowsMachineKind) {
