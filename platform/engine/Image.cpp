@@ -152,6 +152,14 @@ std::vector<unsigned char> dropAlpha(const std::vector<unsigned char>& rgba) {
 
 Image::Image() = default;
 
+namespace {
+bool g_pvrPremultiplied = false;
+}
+
+void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) { g_pvrPremultiplied = haveAlphaPremultiplied; }
+
+bool Image::getPVRImagesHavePremultipliedAlpha() { return g_pvrPremultiplied; }
+
 Image::Format Image::detectFormat(const unsigned char* data, size_t size) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!data) return Format::UNKNOWN;

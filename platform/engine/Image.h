@@ -43,6 +43,10 @@ public:
 
     static Format detectFormat(const unsigned char* data, size_t size);
 
+    // Whether PVR pictures carry premultiplied alpha (set at launch; no PVR is decoded here).
+    static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static bool getPVRImagesHavePremultipliedAlpha();
+
     // Pictures larger than this on a side are refused rather than decoded.
     static constexpr int kMaxDimension = 16384;
 
