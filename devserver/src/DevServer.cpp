@@ -120,7 +120,8 @@ bool DevServer::start() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
     });
-    http.set_read_timeout(10, 0);
+    http.set_read_timeout(5, 0);
+    http.set_keep_alive_timeout(1);
     http.set_write_timeout(10, 0);
     _impl->routes();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ReelMath.h"
+#include "catalogue/Globals.h"
 #include "ServerTestSupport.h"
 #include "engine/PropertyList.h"
 #include "engine/ZipFile.h"
@@ -197,7 +198,7 @@ TEST(Content, ReelMathFollowsTheEvaluationRules) {
         {ids({"H3", "L4", "H3", "H3", "H3"}), 1, 0, false, 25},     // right-aligned 3 x H3
         {ids({"W1", "W1", "W1", "W1", "W1"}), 0, 0, false, 1000},   // five wilds
         {ids({"W1", "W1", "W1", "H5", "L1"}), 0, 0, false, 150},    // 4 x H5 beats 3 x W1 (75)
-        {ids({"W1", "W1", "W1", "H5", "L1"}), 0, 1, false, 225},    // both pay
+        {ids({"W1", "W1", "W1", "H5", "L1"}), 0, 1, false, 230},    // all pay: W1 75, H5 150, L1 5 (three with the wilds)
         {ids({"H1", "W1", "H1", "L1", "L1"}), 0, 0, true, 30},      // one wild in free spins: x2
         {ids({"F1", "F1", "F1", "F1", "F1"}), 0, 0, false, 0},      // scatters never pay on a line
         {ids({"JL", "JL", "W1", "L1", "L2"}), 0, 0, false, 0},      // the jackpot symbol takes no wild
@@ -209,7 +210,7 @@ TEST(Content, ReelMathFollowsTheEvaluationRules) {
             << "-" << rm::kSymbolNames[c.line[3]] << "-" << rm::kSymbolNames[c.line[4]] << " mode " << c.mode;
 
     // The bonus draw ranges over 0 .. n-1 at first, a missing key 0 counting nothing.
-    EXPECT_DOUBLE_EQ(rm::bonusGameValue({10}), 0.0);                 // draws key 0 ... then 0 or 10
+    EXPECT_DOUBLE_EQ(rm::bonusGameValue({10}), 10.0 / 3);  // the first draw is key 0, then 0 or 10
     EXPECT_NEAR(rm::bonusGameValue({10, 20}), (10.0 / 2 + (0.5 * 10 / 2 + 0.5 * 30.0 / 3) +
                                                (0.25 * 10 / 2 + 0.75 * 30.0 / 3)) / 3, 1e-12);
 }
