@@ -14,7 +14,7 @@ namespace {
 
 // printf into a std::string of whatever length the text needs.
 template <typename... Args>
-std::string format(const char* fmt, Args... args) {
+std::string formatText(const char* fmt, Args... args) {
     int length = std::snprintf(nullptr, 0, fmt, args...);
     if (length <= 0) return {};
     std::string text(static_cast<size_t>(length) + 1, '\0');
@@ -33,13 +33,13 @@ int truncateToInt(double value) {
 }
 
 std::string currentLocationPath(const char* fmt, std::string_view argument) {
-    return format(fmt, locationAssetFolderNumber(locationIndex), static_cast<int>(argument.size()), argument.data());
+    return formatText(fmt, locationAssetFolderNumber(locationIndex), static_cast<int>(argument.size()), argument.data());
 }
 
 }  // namespace
 
 std::string numberWithCommas(double value) {
-    std::string text = format("%0.0f", value);
+    std::string text = formatText("%0.0f", value);
     if (value >= 1000) {
         size_t p = text.size();
         while (p > 3) {
@@ -58,10 +58,10 @@ std::string formatCountdown(double seconds, std::string_view separator) {
     int hoursField = truncateToInt(hours) % 24;
     int days = truncateToInt(hours / 24.0);
     if (days > 0) {
-        return format("%dd %02dh %02dm %02ds", days, hoursField, minutesField, secondsField);
+        return formatText("%dd %02dh %02dm %02ds", days, hoursField, minutesField, secondsField);
     }
     int sepLength = static_cast<int>(separator.size());
-    return format("%d%.*s%02d%.*s%02d", hoursField, sepLength, separator.data(), minutesField, sepLength,
+    return formatText("%d%.*s%02d%.*s%02d", hoursField, sepLength, separator.data(), minutesField, sepLength,
                   separator.data(), secondsField);
 }
 
@@ -86,12 +86,12 @@ std::string reelSymbolsSheetPath(std::string_view extension) {
 }
 
 std::string characterImageFileName(int machineNumber, bool locked) {
-    return format("character_%02d_%s.png", machineNumber, locked ? "lock" : "unlock");
+    return formatText("character_%02d_%s.png", machineNumber, locked ? "lock" : "unlock");
 }
 
 std::string characterWorldImagePath(int machineNumber, bool locked) {
     int row = locationIndexForId(machineNumber - 1);
-    return format("World%d/%s", row / kSlotsPerWorld + 1, characterImageFileName(machineNumber, locked).c_str());
+    return formatText("World%d/%s", row / kSlotsPerWorld + 1, characterImageFileName(machineNumber, locked).c_str());
 }
 
 std::string characterImagePath(int machineNumber, bool locked) {
