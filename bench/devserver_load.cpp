@@ -46,7 +46,10 @@ void playOnePlayer(const devserver::DevServer& server, const std::string& id, st
     auto get = [&](const std::string& path) {
         auto res = c.Get(path.c_str());
         ++requests;
-        if (!res || res->status != 200) ++failures;
+        if (!res || res->status != 200) {
+            if (failures++ < 5)
+                std::fprintf(stderr, "%s: %s\n", path.c_str(), res ? std::to_string(res->status).c_str() : httplib::to_string(res.error()).c_str());
+        }
         return res ? res->body : std::string();
     };
     // Start-up: winners, registration, promotions, notifications, the lobby's daily status,
@@ -71,10 +74,15 @@ void playOnePlayer(const devserver::DevServer& server, const std::string& id, st
         std::snprintf(prefix, sizeof prefix, "&vipLevel=0&vipPoint=0&level=%d&credit=%f&profile=", k + 1, 1000.0 * k);
         auto res = c.Post((api + "setUserInfo").c_str(), "id=" + id + prefix + last, "application/x-www-form-urlencoded");
         ++requests;
-        if (!res || res->status != 200 || res->body.find("\"flag\":1") == std::string::npos) ++failures;
+        if (!res || res->status != 200 || res->body.find("\"flag\":1") == std::string::npos) {
+            if (failures++ < 5)
+                std::fprintf(stderr, "upload: %s\n", res ? res->body.c_str() : httplib::to_string(res.error()).c_str());
+        }
         get(api + "updateTournament?Version=1&userId=" + id + "&avg_bet=1500.000000&betNow=1500");
     }
-    if (storedProfile(get(api + "getUserInfo?Version=1&id=" + id)) != last) ++failures;
+    if (storedProfile(get(api + "getUserInfo?Version=1&id=" + id)) != last) {
+        if (failures++ < 5) std::fprintf(stderr, "profile of %s is not its last upload\n", id.c_str());
+    }
 }
 
 void BM_FiftyPlayersStartAndUpload(benchmark::State& state) {
