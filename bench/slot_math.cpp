@@ -222,14 +222,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no loadable reel-rule files\n");
         return 1;
     }
+    // The 4-row machine is played on its first bet steps that hold 20 lines; the 3-row machine
+    // on all of its lines.
     Machine* fourRow = nullptr;
     Machine* threeRow = nullptr;
     for (Machine& m : machines) {
         if (!fourRow && m.rows == 4 && m.lines >= 20) fourRow = &m;
         if (!threeRow && m.rows == 3) threeRow = &m;
     }
-    if (fourRow)
-        benchmark::RegisterBenchmark(("Spin/4rows/" + fourRow->name).c_str(), spinBenchmark, fourRow);
+    Machine twentyLines;
+    if (fourRow) {
+        twentyLines.name = fourRow->name;
+        twentyLines.rows = 4;
+        twentyLines.modes = fourRow->modes;
+        twentyLines.distribution = fourRow->distribution;
+        twentyLines.hand = fourRow->hand;
+        for (int step = 0; step <= 3; ++step) {
+            twentyLines.hand.bet_set(step);
+            if (twentyLines.hand.number_of_played_lines() >= 20) break;
+        }
+        twentyLines.lines = twentyLines.hand.number_of_played_lines();
+        benchmark::RegisterBenchmark(("Spin/4rows/" + fourRow->name).c_str(), spinBenchmark, &twentyLines);
+        if (twentyLines.lines != fourRow->lines)
+            benchmark::RegisterBenchmark(("Spin/4rows-all-lines/" + fourRow->name).c_str(), spinBenchmark, fourRow);
+    }
     if (threeRow)
         benchmark::RegisterBenchmark(("Spin/3rows/" + threeRow->name).c_str(), spinBenchmark, threeRow);
 

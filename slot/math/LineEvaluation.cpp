@@ -1,6 +1,7 @@
 #include "slot/math/LineEvaluation.h"
 
 #include <bit>
+#include <utility>
 
 #include "catalogue/Globals.h"
 #include "slot/math/PatternText.h"
@@ -39,33 +40,40 @@ constexpr uint8_t kBitCount[32] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 
                                    1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5};
 inline int bits(unsigned mask) { return kBitCount[mask & 31]; }
 
-// Whether the first three cells of a line, read from its end (a, b, c), can start an aligned
-// run: a jackpot symbol first (its run is read over its own reels and may be shorter), or the
-// non-wild cells all one ordinary symbol (or none). Indexed a * 256 + b * 16 + c.
+// What the first three cells of a line, read from one end (a, b, c), allow as an aligned run
+// from that end: the jackpot symbol when it stands first (its run is read over its own reels and
+// may be shorter than three), the one ordinary symbol that all non-wild cells show, kAllWild when
+// all three are wilds (then any symbol on the line may run), or kNoRun. No other symbol can run
+// from that end. Indexed a * 256 + b * 16 + c.
+constexpr int8_t kNoRun = -1;
+constexpr int8_t kAllWild = -2;
 constexpr int kTriple = 16 * 16 * 16;
-struct AlignedStarts {
-    bool ok[kTriple]{};
-    constexpr AlignedStarts() {
-        for (int a = 0; a < kSymbolIdCount; ++a)
-            for (int b = 0; b < kSymbolIdCount; ++b)
-                for (int c = 0; c < kSymbolIdCount; ++c) {
-                    bool start = a == kSymbolJackpot;
-                    int x = -1;
-                    bool same = true;
-                    for (int v : {a, b, c}) {
-                        if (v == kSymbolWild) continue;
-                        if (v > kSymbolH5 || (x >= 0 && v != x)) same = false;
-                        x = v;
+struct RunStarts {
+    int8_t side[kTriple]{};
+    constexpr RunStarts() {
+        for (int a = 0; a < 16; ++a)
+            for (int b = 0; b < 16; ++b)
+                for (int c = 0; c < 16; ++c) {
+                    int8_t v = kNoRun;
+                    if (a == kSymbolJackpot) {
+                        v = kSymbolJackpot;
+                    } else {
+                        int x = -1;
+                        bool ordinary = true;
+                        for (int cell : {a, b, c}) {
+                            if (cell == kSymbolWild) continue;
+                            if (cell > kSymbolH5 || (x >= 0 && cell != x)) ordinary = false;
+                            x = cell;
+                        }
+                        if (ordinary) v = x < 0 ? kAllWild : static_cast<int8_t>(x);
                     }
-                    ok[(a << 8) | (b << 4) | c] = start || same;
+                    side[(a << 8) | (b << 4) | c] = v;
                 }
     }
 };
-constexpr AlignedStarts kAlignedStarts;
+constexpr RunStarts kRunStarts;
 
-inline bool startsRun(unsigned a, unsigned b, unsigned c) {
-    return kAlignedStarts.ok[(a << 8) | (b << 4) | c];
-}
+inline int8_t runStart(unsigned a, unsigned b, unsigned c) { return kRunStarts.side[(a << 8) | (b << 4) | c]; }
 
 inline unsigned cellSymbol(int32_t v) {
     const unsigned s = static_cast<unsigned>(v);
@@ -124,30 +132,13 @@ inline void appendWin(std::vector<line_win>& wins, int symbol, const SlotList& r
 
 }  // namespace
 
-int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const PayoutTable& payouts, PlayModes modes,
-                            std::vector<line_win>& wins) {
-    if (n > kReelCount) n = kReelCount;
-    unsigned own[kSymbolIdCount] = {};
-    unsigned present = 0;
-    for (int i = 0; i < n; ++i) {
-        own[s[i]] |= 1u << i;
-        present |= 1u << s[i];
-    }
-    const unsigned wildMask = own[kSymbolWild];
+namespace {
+
+// Pays the candidate symbols of one line (ascending ids, with their own reels) by the rules of
+// the pay type; appends the records and returns their payout sum.
+int64_t payCandidates(const int* symbols, const unsigned* ownReels, int candidates, unsigned wildMask,
+                      const SlotList& rows, const PayoutTable& payouts, PlayModes modes, std::vector<line_win>& wins) {
     const int wilds = bits(wildMask);
-
-    // Five wilds: one record of the wild for five, whatever it pays.
-    if (wilds == kReelCount) {
-        const int64_t v = static_cast<int64_t>(payouts.value(kSymbolWild, kReelCount));
-        line_win& w = wins.emplace_back();
-        w.symbol = kSymbolWild;
-        w.pattern = rows;
-        w.joker_positions = {0, 1, 2, 3, 4};
-        w.count = kReelCount;
-        w.payout = v;
-        return v;
-    }
-
     Run run;
     if (modes.payType == 0) {
         // Best symbol only. The best value is kept as it is (not truncated), so that a lower
@@ -155,10 +146,10 @@ int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const Pay
         double best = -1.0;
         int chosen = -1;
         Run chosenRun;
-        for (unsigned m = present; m; m &= m - 1) {
-            const int sym = std::countr_zero(m);
-            const int count = sym == kSymbolWild ? wilds : bits(own[sym]) + wilds;
-            if (!hasWon(sym, own[sym], wildMask, count, modes.payLinesMode, run)) continue;
+        for (int k = 0; k < candidates; ++k) {
+            const int sym = symbols[k];
+            const int count = sym == kSymbolWild ? wilds : bits(ownReels[k]) + wilds;
+            if (!hasWon(sym, ownReels[k], wildMask, count, modes.payLinesMode, run)) continue;
             const double v = payouts.value(sym, run.count);
             if (v != 0.0 && v > best) {
                 best = v;
@@ -171,13 +162,12 @@ int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const Pay
         appendWin(wins, chosen, rows, chosenRun.reels, wildMask, chosenRun.count, p);
         return p;
     }
-
     // Every winning symbol.
     int64_t sum = 0;
-    for (unsigned m = present; m; m &= m - 1) {
-        const int sym = std::countr_zero(m);
-        const int count = sym == kSymbolWild ? wilds : bits(own[sym]) + wilds;
-        if (!hasWon(sym, own[sym], wildMask, count, modes.payLinesMode, run)) continue;
+    for (int k = 0; k < candidates; ++k) {
+        const int sym = symbols[k];
+        const int count = sym == kSymbolWild ? wilds : bits(ownReels[k]) + wilds;
+        if (!hasWon(sym, ownReels[k], wildMask, count, modes.payLinesMode, run)) continue;
         const double v = payouts.value(sym, run.count);
         if (v == 0.0) continue;
         const int64_t p = static_cast<int64_t>(v);
@@ -185,6 +175,61 @@ int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const Pay
         sum += p;
     }
     return sum;
+}
+
+// A five-reel line in an aligned mode whose run starts allow at most the symbols `left` and
+// `right` (kNoRun for none): only those can win, so only they are paid.
+int64_t evaluateAlignedLine(const int* s, int8_t left, int8_t right, const SlotList& rows, const PayoutTable& payouts,
+                            PlayModes modes, std::vector<line_win>& wins) {
+    if (left == kAllWild || right == kAllWild) return evaluateLineSymbols(s, kReelCount, rows, payouts, modes, wins);
+    int symbols[2] = {kNoRun, kNoRun};
+    int candidates = 0;
+    if (left >= 0) symbols[candidates++] = left;
+    if (right >= 0 && right != left) symbols[candidates++] = right;
+    if (candidates == 2 && symbols[1] < symbols[0]) std::swap(symbols[0], symbols[1]);
+    unsigned wildMask = 0, own[2] = {0, 0};
+    for (int i = 0; i < kReelCount; ++i) {
+        wildMask |= static_cast<unsigned>(s[i] == kSymbolWild) << i;
+        own[0] |= static_cast<unsigned>(s[i] == symbols[0]) << i;
+        own[1] |= static_cast<unsigned>(candidates == 2 && s[i] == symbols[1]) << i;
+    }
+    return payCandidates(symbols, own, candidates, wildMask, rows, payouts, modes, wins);
+}
+
+}  // namespace
+
+int64_t evaluateLineSymbols(const int* s, int n, const SlotList& rows, const PayoutTable& payouts, PlayModes modes,
+                            std::vector<line_win>& wins) {
+    if (n > kReelCount) n = kReelCount;
+    unsigned own[kSymbolIdCount] = {};
+    unsigned present = 0;
+    for (int i = 0; i < n; ++i) {
+        own[s[i]] |= 1u << i;
+        present |= 1u << s[i];
+    }
+    const unsigned wildMask = own[kSymbolWild];
+
+    // Five wilds: one record of the wild for five, whatever it pays.
+    if (bits(wildMask) == kReelCount) {
+        const int64_t v = static_cast<int64_t>(payouts.value(kSymbolWild, kReelCount));
+        line_win& w = wins.emplace_back();
+        w.symbol = kSymbolWild;
+        w.pattern = rows;
+        w.joker_positions = {0, 1, 2, 3, 4};
+        w.count = kReelCount;
+        w.payout = v;
+        return v;
+    }
+
+    int symbols[kReelCount];
+    unsigned ownReels[kReelCount];
+    int candidates = 0;
+    for (unsigned m = present; m; m &= m - 1) {
+        const int sym = std::countr_zero(m);
+        symbols[candidates] = sym;
+        ownReels[candidates++] = own[sym];
+    }
+    return payCandidates(symbols, ownReels, candidates, wildMask, rows, payouts, modes, wins);
 }
 
 // ---- line_bet ---------------------------------------------------------------------------------------
@@ -325,11 +370,11 @@ int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTabl
                 const unsigned s0 = cells[line.offsets[0]], s1 = cells[line.offsets[1]],
                                s2 = cells[line.offsets[2]];
                 if (modes.payLinesMode == 0) {
-                    candidate = startsRun(s0, s1, s2);
+                    candidate = runStart(s0, s1, s2) != kNoRun;
                 } else {
                     const unsigned s3 = cells[line.offsets[3]], s4 = cells[line.offsets[4]];
                     if (modes.payLinesMode == 1) {
-                        candidate = startsRun(s0, s1, s2) | startsRun(s4, s3, s2);
+                        candidate = (runStart(s0, s1, s2) != kNoRun) | (runStart(s4, s3, s2) != kNoRun);
                     } else {
                         const int v[kReelCount] = {static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2),
                                                    static_cast<int>(s3), static_cast<int>(s4)};
@@ -346,7 +391,13 @@ int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTabl
             const PlayedLine& line = _played[base + std::countr_zero(candidates)];
             candidates &= candidates - 1;
             for (int i = 0; i < line.length; ++i) s[i] = static_cast<int>(cells[line.offsets[i]]);
-            sum += evaluateLineSymbols(s, line.length, line.rows, payouts, modes, out);
+            if (line.length == kReelCount && modes.payLinesMode != 2) {
+                const int8_t left = runStart(s[0], s[1], s[2]);
+                const int8_t right = modes.payLinesMode == 1 ? runStart(s[4], s[3], s[2]) : kNoRun;
+                sum += evaluateAlignedLine(s, left, right, line.rows, payouts, modes, out);
+            } else {
+                sum += evaluateLineSymbols(s, line.length, line.rows, payouts, modes, out);
+            }
         }
     }
     return sum;
