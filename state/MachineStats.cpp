@@ -1,12 +1,172 @@
 #include "state/MachineStats.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "catalogue/Rules.h"
 #include "catalogue/Tables.h"
+#include "engine/Clock.h"
+#include "engine/Value.h"
+#include "state/GameData.h"
+#include "state/ProfileSync.h"
 
 namespace {
 
-// The row whose feature a machine shows: three machines borrow the feature of another machine,
-// and the high-roller rows that of the ordinary machine they repeat.
+using engine::Value;
+using engine::ValueMap;
+
+constexpr const char* kWins3 = "3_win_times";
+constexpr const char* kWins4 = "4_win_times";
+constexpr const char* kWins5 = "5_win_times";
+constexpr const char* kWin = "win";
+constexpr const char* kInvest = "invest";
+constexpr const char* kInvestTimes = "invest_times";
+constexpr const char* kMaxSingleWin = "max_single_win";
+constexpr const char* kMaxRatio = "max_ratio";
+constexpr const char* kMaxBet = "max_bet";
+
+ValueMap zeroedEntry() {
+    ValueMap entry;
+    entry[kWins3] = Value(0);
+    entry[kWins4] = Value(0);
+    entry[kWins5] = Value(0);
+    entry[kInvestTimes] = Value(0);
+    entry[kWin] = Value(0.0);
+    entry[kInvest] = Value(0.0);
+    entry[kMaxSingleWin] = Value(0.0);
+    entry[kMaxRatio] = Value(0.0);
+    entry[kMaxBet] = Value(0.0);
+    return entry;
+}
+
+ValueMap& statsMap(GameData& g) {
+    if (!g.betStats.has_value()) g.betStats.emplace();
+    return *g.betStats;
+}
+
+// The map stored under the key, made a zeroed entry when it is missing or not a map.
+ValueMap& entryIn(ValueMap& parent, const std::string& key) {
+    Value& slot = parent[key];
+    if (!slot.isMap()) slot = Value(zeroedEntry());
+    return slot.asValueMap();
+}
+
+// The map under the key, or null; never creates one.
+const ValueMap* findEntry(const ValueMap& parent, const std::string& key) {
+    auto it = parent.find(key);
+    if (it == parent.end() || !it->second.isMap()) return nullptr;
+    return &it->second.asValueMap();
+}
+
+int counter(const ValueMap& map, const char* key) {
+    const Value& v = engine::valueForKey(map, key);
+    return v.isNumber() ? v.asInt() : 0;
+}
+
+double sum(const ValueMap& map, const char* key) {
+    const Value& v = engine::valueForKey(map, key);
+    return v.isNumber() ? v.asDouble() : 0.0;
+}
+
+void countOne(ValueMap& map, const char* key) {
+    const int n = counter(map, key);
+    map[key] = Value(n < std::numeric_limits<int>::max() ? n + 1 : n);
+}
+
+void addTo(ValueMap& map, const char* key, double amount) { map[key] = Value(sum(map, key) + amount); }
+
+// A maximum is replaced by a strictly greater value, or set when it is missing.
+void raiseMax(ValueMap& map, const char* key, double value) {
+    const Value& v = engine::valueForKey(map, key);
+    if (!v.isNumber() || v.asDouble() < value) map[key] = Value(value);
+}
+
+const char* countKey(unsigned int count) {
+    switch (count) {
+        case 3: return kWins3;
+        case 4: return kWins4;
+        case 5: return kWins5;
+        default: return nullptr;
+    }
+}
+
+void startRiverEvent(GameData& g) {
+    g.riverIsActive = 1;
+    g.lastRiverActiveTime = static_cast<double>(engine::Clock::time());
+    std::fill(std::begin(g.riverAchievementsDone), std::end(g.riverAchievementsDone), 0);
+    for (int row = 0; row < kLocationCount; ++row) resetMachineStats(row);
+    g.riverDialogShown = 0;
+    saveUserInfo();
+}
+
+}  // namespace
+
+void recordMachineResult(int row, int symbol, unsigned int count, double win, double bet) {
+    if (_cData == nullptr) return;
+    ValueMap& entry = entryIn(statsMap(*_cData), std::to_string(row));
+    if (symbol == -1) {
+        if (bet > 0) {
+            countOne(entry, kInvestTimes);
+            addTo(entry, kInvest, bet);
+            raiseMax(entry, kMaxRatio, win / bet);
+            raiseMax(entry, kMaxBet, bet);
+        }
+        addTo(entry, kWin, win);
+        raiseMax(entry, kMaxSingleWin, win);
+        return;
+    }
+    ValueMap& symbolMap = entryIn(entry, std::to_string(symbol));
+    if (const char* key = countKey(count)) {
+        countOne(symbolMap, key);
+        countOne(entry, key);
+    }
+    addTo(symbolMap, kWin, win);
+    addTo(symbolMap, kInvest, bet);
+    raiseMax(symbolMap, kMaxSingleWin, win);
+    if (bet > 0) raiseMax(symbolMap, kMaxRatio, win / bet);
+    raiseMax(symbolMap, kMaxBet, bet);
+}
+
+double getMachineWinTimes(int row, int symbol, unsigned int kind) {
+    if (_cData == nullptr || !_cData->betStats.has_value()) return 0.0;
+    const ValueMap* stats = findEntry(*_cData->betStats, std::to_string(row));
+    if (stats != nullptr && symbol != -1) stats = findEntry(*stats, std::to_string(symbol));
+    if (stats == nullptr) return 0.0;
+    switch (kind) {
+        case kMachineStatWin: return sum(*stats, kWin);
+        case kMachineStatInvest: return sum(*stats, kInvest);
+        case kMachineStatWins3: return counter(*stats, kWins3);
+        case kMachineStatWins4: return counter(*stats, kWins4);
+        case kMachineStatWins5: return counter(*stats, kWins5);
+        case kMachineStatMaxRatio: return sum(*stats, kMaxRatio);
+        case kMachineStatWinsAll:
+            return static_cast<double>(counter(*stats, kWins3)) + counter(*stats, kWins4) + counter(*stats, kWins5);
+        case kMachineStatInvestTimes: return counter(*stats, kInvestTimes);
+        default: return 0.0;
+    }
+}
+
+void resetMachineStats(int row) {
+    if (_cData == nullptr) return;
+    ValueMap& stats = statsMap(*_cData);
+    auto it = stats.find(std::to_string(row));
+    if (it != stats.end()) it->second = Value(zeroedEntry());
+}
+
+double riverSecondsLeft() {
+    if (_cData == nullptr) return -1.0;
+    GameData& g = *_cData;
+    const double now = static_cast<double>(engine::Clock::time());
+    const bool running = g.riverIsActive != 0 && now < g.lastRiverActiveTime + kRiverEventSeconds;
+    if (!running) startRiverEvent(g);
+    if (g.riverIsActive != 0 && g.richStatus) {
+        return std::min(g.lastRiverActiveTime + kRiverEventSeconds - now, kRiverEventSeconds);
+    }
+    return -1.0;
+}
+
 int effectiveFeatureRow(int row) {
     int e = row;
     switch (locationIdAt(row)) {
@@ -16,17 +176,19 @@ int effectiveFeatureRow(int row) {
         default: break;
     }
     const LocationRecord* record = locationAt(e);
-    if (record != nullptr && record->isHrRow) e = record->id - 12;
-    return e;
+    if (record == nullptr) return -1;
+    if (record->isHrRow) e = record->id - 12;
+    return locationAt(e) != nullptr ? e : -1;
 }
 
-}  // namespace
-
-// The machine's own feature by its effective row. The river event is not run here yet: the
-// machine statistics and the river window take over this function with it.
 int checkRiverState(int row) {
-    int e = effectiveFeatureRow(row);
+    const double left = riverSecondsLeft();
+    const int e = effectiveFeatureRow(row);
     if (e < 0) return kFeatureNone;
+    if (left > 0 && locationTable[e].reelRows == 4 && locationMinBetStep[e] > 0 && e < GameData::kMachineCount &&
+        _cData != nullptr && _cData->riverAchievementsDone[e] <= 10) {
+        return kFeatureRiver;
+    }
     switch (e % 7) {
         case 0: return kFeatureWheel;
         case 2: return kFeatureMysteryGift;

@@ -1,0 +1,127 @@
+#include "catalogue/AssetAccess.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "catalogue/Globals.h"
+#include "catalogue/Rules.h"
+#include "catalogue/ServerConfig.h"
+#include "catalogue/Tables.h"
+#include "engine/Data.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Value.h"
+#include "engine/ZipFile.h"
+
+std::string locationKeys[kBonusGameNameSlots];
+std::string bonusGameNames[kBonusGameNameSlots];
+
+namespace {
+
+std::string zipName(const char* pattern, int number) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, kAppVersion, number);
+    return engine::FileUtils::getInstance()->getWritablePath() + name;
+}
+
+engine::Image* imageFromZip(const std::string& zipPath, const std::string& name) {
+    engine::Data bytes = engine::FileUtils::getInstance()->getDataFromZip(zipPath, name);
+    if (bytes.isNull() || bytes.isEmpty()) return nullptr;
+    auto* image = new engine::Image();
+    if (!image->initWithImageData(bytes.getBytes(), bytes.getSize())) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::string textMember(const engine::ValueMap& map, const char* key) {
+    const engine::Value& v = engine::valueForKey(map, key);
+    return v.isString() ? v.asString() : std::string();
+}
+
+}  // namespace
+
+std::string getWorldAssetsZipFile(int worldNumber) { return zipName("assets_world_%d_%d.zip", worldNumber); }
+
+std::string getLocationAssetsZipFile(int row) { return zipName("assets_location_%d_%d.zip", row + 1); }
+
+bool isLocationAssetDownloaded(int row) {
+    return engine::FileUtils::getInstance()->isFileExist(getLocationAssetsZipFile(row));
+}
+
+bool LocationAssetBuiltIn() {
+    const LocationRecord* record = locationAt(locationIndex);
+    return record != nullptr && record->zipUrl[0] == '\0';
+}
+
+bool WorldAssetBuiltIn(int worldIndex) { return worldIndex == 0 || worldIndex > 2; }
+
+int worldNumberForRow(int row, bool flag) {
+    const int q = row / kSlotsPerWorld;
+    const int r = row % kSlotsPerWorld;
+    if (r != 0) return q + 1;
+    return flag ? q : q + 1;
+}
+
+engine::Image* LocationLoadImage(const std::string& name) {
+    if (locationAt(locationIndex) == nullptr) return nullptr;
+    return imageFromZip(getLocationAssetsZipFile(locationIndex), name);
+}
+
+engine::Image* WorldLoadImage(const std::string& name, int worldNumber) {
+    return imageFromZip(getWorldAssetsZipFile(worldNumber), name);
+}
+
+bool writeDownloadedZip(const void* bytes, size_t size, const std::string& fullPath) {
+    if (bytes == nullptr || size == 0) {
+        engine::log("asset download for %s is empty; not saved", fullPath.c_str());
+        return false;
+    }
+    {
+        engine::ZipFile zip(bytes, size);
+        if (!zip.isOpen()) {
+            engine::log("asset download for %s is not a readable zip (%zu bytes); not saved", fullPath.c_str(), size);
+            return false;
+        }
+    }
+    // The file utilities write a temporary file beside the path and rename it over the path.
+    if (!engine::FileUtils::getInstance()->writeDataToFile(bytes, size, fullPath)) {
+        engine::log("asset download could not be written to %s", fullPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool saveBonusGameNames(const std::string& content, const std::string& fileName) {
+    if (!isPlainFileName(fileName)) {
+        engine::log("saveBonusGameNames: \"%s\" is not a plain file name", fileName.c_str());
+        return false;
+    }
+    try {
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string path = files->getWritablePath() + fileName;
+        // A failed write is not an error here: the list is read back from whatever the file holds.
+        if (!files->writeStringToFile(content, path)) engine::log("saveBonusGameNames: could not write %s", path.c_str());
+        const engine::ValueVector list = files->getValueVectorFromFile(path);
+        const size_t n = list.size() < static_cast<size_t>(kBonusGameNameSlots) ? list.size()
+                                                                                 : static_cast<size_t>(kBonusGameNameSlots);
+        for (size_t i = 0; i < n; ++i) {
+            if (!list[i].isMap()) continue;
+            const engine::ValueMap& entry = list[i].asValueMap();
+            locationKeys[i] = textMember(entry, "id");
+            bonusGameNames[i] = textMember(entry, "bonusname");
+        }
+        if (list.size() > n) engine::log("saveBonusGameNames: %zu entries beyond the %d kinds ignored", list.size() - n,
+                                         kBonusGameNameSlots);
+        return true;
+    } catch (const std::exception& e) {
+        engine::log("saveBonusGameNames: %s", e.what());
+        return false;
+    }
+}
