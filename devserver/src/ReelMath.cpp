@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -354,31 +355,53 @@ std::array<std::array<int, kSymbols>, 5> reelCounts(const std::vector<Row>& tabl
     return c;
 }
 
+namespace {
+
+// The line payout of every symbol tuple (index = sum of s_i * 13^i), for one pay table and play
+// mode; built once per process and kept, since every file of a machine shares its pay table.
+const std::vector<std::int64_t>& tupleValues(const std::map<int, std::vector<double>>& payouts, int mode,
+                                             int multipleWins, bool freeSpins) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<std::vector<std::int64_t>>> cache;
+    std::ostringstream key;
+    key << mode << '/' << multipleWins << '/' << freeSpins;
+    for (const auto& [id, row] : payouts) {
+        key << '|' << id << ':';
+        for (double v : row) key << fmtNumber(v) << ',';
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = cache[key.str()];
+    if (!slot) {
+        slot = std::make_unique<std::vector<std::int64_t>>(371293);
+        Row s{};
+        for (int idx = 0; idx < 371293; ++idx) {
+            int rest = idx;
+            for (int i = 0; i < 5; ++i) {
+                s[static_cast<size_t>(i)] = rest % kSymbols;
+                rest /= kSymbols;
+            }
+            (*slot)[static_cast<size_t>(idx)] = linePayout(s, payouts, mode, multipleWins, freeSpins);
+        }
+    }
+    return *slot;
+}
+
+}  // namespace
+
 double expectedLine(const std::array<std::array<double, kSymbols>, 5>& f,
                     const std::map<int, std::vector<double>>& payouts, int mode, int multipleWins, bool freeSpins) {
+    const std::vector<std::int64_t>& values = tupleValues(payouts, mode, multipleWins, freeSpins);
     double sum = 0;
-    Row s{};
-    for (s[0] = 0; s[0] < kSymbols; ++s[0]) {
-        const double p0 = f[0][static_cast<size_t>(s[0])];
-        if (p0 == 0) continue;
-        for (s[1] = 0; s[1] < kSymbols; ++s[1]) {
-            const double p1 = p0 * f[1][static_cast<size_t>(s[1])];
-            if (p1 == 0) continue;
-            for (s[2] = 0; s[2] < kSymbols; ++s[2]) {
-                const double p2 = p1 * f[2][static_cast<size_t>(s[2])];
-                if (p2 == 0) continue;
-                for (s[3] = 0; s[3] < kSymbols; ++s[3]) {
-                    const double p3 = p2 * f[3][static_cast<size_t>(s[3])];
-                    if (p3 == 0) continue;
-                    for (s[4] = 0; s[4] < kSymbols; ++s[4]) {
-                        const double p4 = p3 * f[4][static_cast<size_t>(s[4])];
-                        if (p4 == 0) continue;
-                        const std::int64_t v = linePayout(s, payouts, mode, multipleWins, freeSpins);
-                        if (v) sum += p4 * static_cast<double>(v);
-                    }
-                }
-            }
+    for (int idx = 0; idx < 371293; ++idx) {
+        const std::int64_t v = values[static_cast<size_t>(idx)];
+        if (!v) continue;
+        int rest = idx;
+        double p = 1;
+        for (int i = 0; i < 5 && p != 0; ++i) {
+            p *= f[static_cast<size_t>(i)][static_cast<size_t>(rest % kSymbols)];
+            rest /= kSymbols;
         }
+        sum += p * static_cast<double>(v);
     }
     return sum;
 }
