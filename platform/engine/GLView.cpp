@@ -38,11 +38,11 @@ void GLView::updateScale() {
         case ResolutionPolicy::SHOW_ALL: _scaleX = _scaleY = std::min(sx, sy); break;
         case ResolutionPolicy::FIXED_HEIGHT:
             _scaleX = _scaleY = sy;
-            _designSize.width = std::ceil(_frameSize.width / sy);
+            _designSize.width = std::ceil(_frameSize.width / sy - 1e-3f);
             break;
         case ResolutionPolicy::FIXED_WIDTH:
             _scaleX = _scaleY = sx;
-            _designSize.height = std::ceil(_frameSize.height / sx);
+            _designSize.height = std::ceil(_frameSize.height / sx - 1e-3f);
             break;
     }
 }
