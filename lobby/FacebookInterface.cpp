@@ -1,0 +1,3 @@
+#include "lobby/FacebookInterface.h"
+
+int fbIndex = 0;

@@ -1,0 +1,31 @@
+#pragma once
+// The world-map lobby, as far as other screens reach it: the registry of live lobbies behind
+// getInstance, its touch handling (the engine layer's touch-enabled setter) and the flag of its
+// locked-location notice. Until the lobby itself is built this class carries only that
+// interface. A lobby is registered from init (again on entry) until it leaves the stage, so
+// getInstance is null while no lobby is on the stage; callers check for null.
+#include <vector>
+
+#include "engine/Layer.h"
+
+class WorldLayer : public engine::Layer {
+public:
+    static WorldLayer* create();
+    bool init() override;
+    ~WorldLayer() override;
+    void onEnter() override;
+    void onExit() override;
+
+    // The newest live lobby (the last one registered), or nullptr.
+    static WorldLayer* getInstance();
+    // Appends the lobby unless it is registered already.
+    static void addInstance(WorldLayer* layer);
+    // Removes its first occurrence.
+    static void removeInstance(WorldLayer* layer);
+
+    // The locked-location notice has been opened by this lobby; the notice's button clears it.
+    bool lockedWarningShown = false;
+
+private:
+    static std::vector<WorldLayer*> instances;
+};
