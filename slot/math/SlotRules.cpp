@@ -268,6 +268,8 @@ int SlotRules::checkBonusGames(spinState& st) {
         data.levelFeatureCredit += data.bonusGameWin;
         const int m = currentMachineIndex();
         if (m >= 0 && m < GameData::kMachineCount) data.machineWins[m] += data.bonusGameWin;
+        recordMachineResult(locationIndex, kSymbolBonus, static_cast<unsigned>(st.bonusSymbolCount), data.bonusGameWin,
+                            data.selectedBet);
         data.killStreakCount = 0;
     }
     return awarded;

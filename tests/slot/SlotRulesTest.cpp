@@ -8,6 +8,7 @@
 #include "catalogue/Globals.h"
 #include "slot/math/BetTables.h"
 #include "slot/math/SlotRules.h"
+#include "state/MachineStats.h"
 #include "tests/slot/ReelRuleBuilder.h"
 
 namespace {
@@ -423,6 +424,16 @@ TEST_F(SlotRulesTest, FreeSpinsAndBonusGameAwards) {
         EXPECT_DOUBLE_EQ(data->machineWins[0] - machineBefore, data->bonusGameWin);
         EXPECT_EQ(data->killStreakCount, 0);
     }
+
+    // The machine's statistics count the bonus games under the bonus symbol.
+    _cData = data.get();
+    spinState four;
+    four.bonusSymbolCount = 4;
+    rnd.rand48s = {3, 3, 3};
+    rules.checkBonusGames(four);
+    EXPECT_DOUBLE_EQ(getMachineWinTimes(0, kSymbolBonus, kMachineStatWin), 60000);
+    EXPECT_DOUBLE_EQ(getMachineWinTimes(0, kSymbolBonus, kMachineStatWins4), 1);
+    _cData = nullptr;
 
     // Two scatters of each award nothing and clear the bonus win.
     spinState two;
