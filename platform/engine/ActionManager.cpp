@@ -23,6 +23,11 @@ ActionManager::Element* ActionManager::find(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    if (Element* running = find(action->getOriginalTarget()))
+        if (std::find(running->actions.begin(), running->actions.end(), action) != running->actions.end()) {
+            log("ActionManager: action already running (run a clone() on another node); ignored");
+            return;
+        }
     Element* e = find(target);
     if (!e) {
         auto owned = std::make_unique<Element>();
@@ -33,10 +38,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         _byTarget[target] = e;
     } else if (e->live == 0) {
         e->paused = paused;
-    }
-    if (std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end()) {
-        log("ActionManager: action already running on this target; ignored");
-        return;
     }
     action->retain();
     e->actions.push_back(action);

@@ -209,6 +209,8 @@ void Director::takeDownScenes() {
 }
 
 void Director::reset(bool purgeCaches) {
+    // Work handed over for the current state runs while that state still exists.
+    MainQueue::getInstance().drain();
     takeDownScenes();
     _scheduler->unscheduleAll();
     _scheduler->setTimeScale(1.0f);

@@ -87,7 +87,8 @@ public:
     Renderer* getRenderer() const { return _renderer; }
     TextureCache* getTextureCache() const;
 
-    // Takes every scene down (exit and cleanup), drops all scheduled work, actions, listeners and
+    // Runs the work waiting in the main-thread queue, then takes every scene down (exit and
+    // cleanup), drops all scheduled work, actions, listeners and
     // touches, drains the autorelease pool and returns to the start state (animating, not paused,
     // interval 1/60); with purgeCaches the texture, sprite-frame and animation caches are emptied
     // too. Tests call it between cases; the view is kept.

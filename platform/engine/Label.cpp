@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 
@@ -51,11 +52,9 @@ std::function<std::string(const std::string&)>& resolver() {
 }
 
 std::string resolveFont(const std::string& name) {
-    if (resolver()) {
-        std::string p = resolver()(name);
-        if (!p.empty()) return p;
-    }
-    return name;
+    if (name.empty()) return name;
+    std::string p = resolver() ? resolver()(name) : FileUtils::getInstance()->fullPathForFilename(name);
+    return p.empty() ? name : p;
 }
 
 void logMissingOnce(const std::string& what, const std::string& file) {

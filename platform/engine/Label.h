@@ -49,8 +49,8 @@ public:
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign);
     bool initWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign, int maxLineWidth);
 
-    // How font names become readable file paths. The default reads the name as a path; the
-    // resource layer installs its search-path lookup here.
+    // How font names become readable file paths. The default is the resource search of
+    // FileUtils::fullPathForFilename (the name itself when nothing is found); tests may replace it.
     static void setFontFileResolver(std::function<std::string(const std::string&)> resolver);
 
     virtual void setString(const std::string& text);

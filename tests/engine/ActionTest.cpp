@@ -365,9 +365,12 @@ TEST_F(ActionTest, ClonesRunIndependently) {
     Sprite* b = addSprite();
     a->runAction(move);
     b->runAction(move->clone());
+    Sprite* c = addSprite();
+    c->runAction(move);  // already running on a: ignored rather than stepped twice
     h.step(30);
     EXPECT_FLOAT_EQ(a->getPositionX(), 10);
     EXPECT_FLOAT_EQ(b->getPositionX(), 10);
+    EXPECT_FLOAT_EQ(c->getPositionX(), 0);
 }
 
 }  // namespace
