@@ -166,7 +166,8 @@ void Menu::onTouchEnded(Touch* touch, Event* event) {
     _state = State::WAITING;
     if (item) {
         item->unselected();
-        if (!_heldFired) item->activate();
+        // An item taken out of the menu while the finger was on it is not tapped.
+        if (!_heldFired && item->getParent() == this) item->activate();
         item->release();
     }
 }
