@@ -10,6 +10,10 @@
 #include "engine/Data.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteBatchNode.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/Value.h"
 #include "engine/ZipFile.h"
 
@@ -34,6 +38,28 @@ engine::Image* imageFromZip(const std::string& zipPath, const std::string& name)
     }
     return image;
 }
+
+// The texture cached under the name, or the image decoded from the zip and cached under the name.
+engine::Texture2D* textureFromZip(const std::string& name, engine::Image* (*load)(const std::string&, int), int number) {
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    if (engine::Texture2D* cached = cache->getTextureForKey(name)) return cached;
+    engine::Image* image = load(name, number);
+    if (image == nullptr) return nullptr;
+    auto* texture = new engine::Texture2D();
+    const bool made = texture->initWithData(image->getData(), image->getWidth(), image->getHeight());
+    image->release();
+    if (!made) {
+        texture->release();
+        return nullptr;
+    }
+    cache->addTexture(name, texture);
+    texture->release();  // the cache holds it
+    return texture;
+}
+
+engine::Image* locationImage(const std::string& name, int) { return LocationLoadImage(name); }
+
+constexpr size_t kBatchCapacity = engine::SpriteBatchNode::kDefaultCapacity;  // 29
 
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -76,6 +102,36 @@ engine::Image* LocationLoadImage(const std::string& name) {
 
 engine::Image* WorldLoadImage(const std::string& name, int worldNumber) {
     return imageFromZip(getWorldAssetsZipFile(worldNumber), name);
+}
+
+engine::Texture2D* LocationLoadTexture(const std::string& name) {
+    if (LocationAssetBuiltIn()) return engine::TextureCache::getInstance()->addImage(name);
+    return textureFromZip(name, &locationImage, 0);
+}
+
+engine::Texture2D* LocationAddImage(const std::string& name) { return LocationLoadTexture(name); }
+
+engine::Texture2D* WorldLoadTexture(const std::string& name, int worldNumber) {
+    return textureFromZip(name, &WorldLoadImage, worldNumber);
+}
+
+engine::Sprite* LocationLoadSprite(const std::string& name) {
+    if (LocationAssetBuiltIn()) return engine::Sprite::create(name);
+    engine::Texture2D* texture = LocationLoadTexture(name);
+    return texture != nullptr ? engine::Sprite::createWithTexture(texture) : nullptr;
+}
+
+engine::Sprite* WorldLoadSprite(const std::string& name, int row, bool flag) {
+    if (!engine::FileUtils::getInstance()->fullPathForFilename(name).empty()) return engine::Sprite::create(name);
+    engine::Texture2D* texture = WorldLoadTexture(name, worldNumberForRow(row, flag));
+    return texture != nullptr ? engine::Sprite::createWithTexture(texture) : nullptr;
+}
+
+engine::SpriteBatchNode* LocationCreateSpriteBatchNode(const std::string& name, int capacity) {
+    (void)capacity;  // every batch starts with room for 29 children
+    if (LocationAssetBuiltIn()) return engine::SpriteBatchNode::create(name, kBatchCapacity);
+    engine::Texture2D* texture = LocationLoadTexture(name);
+    return texture != nullptr ? engine::SpriteBatchNode::createWithTexture(texture, kBatchCapacity) : nullptr;
 }
 
 bool writeDownloadedZip(const void* bytes, size_t size, const std::string& fullPath) {

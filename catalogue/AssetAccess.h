@@ -11,6 +11,12 @@
 
 #include "engine/Image.h"
 
+namespace engine {
+class Sprite;
+class SpriteBatchNode;
+class Texture2D;
+}  // namespace engine
+
 // ---- Zip names in the writable path --------------------------------------------------------------
 
 // Writable path + "assets_world_32_%d.zip" with the world number (1-based: world index w is w + 1).
@@ -36,6 +42,28 @@ int worldNumberForRow(int row, bool flag);
 engine::Image* LocationLoadImage(const std::string& name);
 // The same from the zip of a world (1-based number).
 engine::Image* WorldLoadImage(const std::string& name, int worldNumber);
+
+// ---- Textures, sprites and batch nodes ------------------------------------------------------------
+// A built-in location loads the file from the app package through the engine's caches (which give
+// a placeholder for a missing image). A downloaded location never falls back to the package: the
+// texture cache is asked for the name first, then the member of the zip is decoded and cached
+// under the name exactly as asked, so one member is decoded at most once while it stays cached;
+// a missing zip or member or bytes that do not decode give null.
+
+// The texture of a location file. LocationAddImage is the same operation.
+engine::Texture2D* LocationLoadTexture(const std::string& name);
+engine::Texture2D* LocationAddImage(const std::string& name);
+// The texture of a member of a world's zip (1-based number), cached under the name; null when
+// nothing is found.
+engine::Texture2D* WorldLoadTexture(const std::string& name, int worldNumber);
+// A new (autoreleased) sprite showing the location file; null when nothing is found.
+engine::Sprite* LocationLoadSprite(const std::string& name);
+// A sprite from the package when the package has the file, whatever the world; else from the zip
+// of the world of the row (worldNumberForRow); null when neither has it.
+engine::Sprite* WorldLoadSprite(const std::string& name, int row, bool flag);
+// A batch node on the location file's texture, with the initial capacity 29 whatever the caller
+// passes (a batch node grows by itself); null when nothing is found.
+engine::SpriteBatchNode* LocationCreateSpriteBatchNode(const std::string& name, int capacity);
 
 // ---- Writing a downloaded zip --------------------------------------------------------------------
 

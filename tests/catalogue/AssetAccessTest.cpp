@@ -14,6 +14,11 @@
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteBatchNode.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 
 namespace {
@@ -29,6 +34,8 @@ protected:
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(dir);
         previousLocation = locationIndex;
+        previousSearchPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        engine::TextureCache::getInstance()->removeAllTextures();
         for (int i = 0; i < kBonusGameNameSlots; ++i) {
             locationKeys[i] = "key" + std::to_string(i);
             bonusGameNames[i] = "name" + std::to_string(i);
@@ -36,6 +43,9 @@ protected:
     }
     void TearDown() override {
         locationIndex = previousLocation;
+        engine::AutoreleasePool::getInstance().clear();
+        engine::TextureCache::getInstance()->removeAllTextures();
+        engine::FileUtils::getInstance()->setSearchPaths(previousSearchPaths);
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(previousWritable);
         std::filesystem::remove_all(dir);
@@ -69,6 +79,7 @@ protected:
     std::string dir;
     std::string previousWritable;
     int previousLocation = 0;
+    std::vector<std::string> previousSearchPaths;
 };
 
 TEST_F(AssetAccessTest, ZipNamesInTheWritablePath) {
@@ -136,6 +147,68 @@ TEST_F(AssetAccessTest, DownloadedZipIsSavedOnlyWhenReadable) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "source.zip" || name == "assets_world_32_2.zip") << name;
     }
+}
+
+TEST_F(AssetAccessTest, DownloadedLocationTexturesComeFromTheZipOnceAndStayCached) {
+    locationIndex = 4;
+    const std::string zip = getLocationAssetsZipFile(4);
+    writeZip(zip, {{"Location_4/bg.png", pngBytes(8, 6)}});
+    engine::Texture2D* first = LocationLoadTexture("Location_4/bg.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getPixelsWide(), 8);
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("Location_4/bg.png"), first);
+    // The second load reads no zip: it is gone and the cached texture still answers.
+    std::filesystem::remove(zip);
+    EXPECT_EQ(LocationAddImage("Location_4/bg.png"), first);
+
+    engine::Sprite* sprite = LocationLoadSprite("Location_4/bg.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture(), first);
+    engine::SpriteBatchNode* batch = LocationCreateSpriteBatchNode("Location_4/bg.png", 100);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->getTexture(), first);
+
+    // No zip and nothing cached: nothing, and no package file stands in.
+    EXPECT_EQ(LocationLoadTexture("Location_4/other.png"), nullptr);
+    EXPECT_EQ(LocationLoadSprite("Location_4/other.png"), nullptr);
+    EXPECT_EQ(LocationCreateSpriteBatchNode("Location_4/other.png", 29), nullptr);
+}
+
+TEST_F(AssetAccessTest, BuiltInLocationNeverOpensAZip) {
+    locationIndex = 0;
+    writeZip(getLocationAssetsZipFile(0), {{"Location_2/bg.png", pngBytes(8, 6)}});
+    engine::Texture2D* texture = LocationLoadTexture("Location_2/bg.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->getPixelsWide(), 8) << "the package's file (here: missing, a placeholder), not the zip's";
+    engine::Sprite* sprite = LocationLoadSprite("Location_2/bg.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_NE(sprite->getTexture()->getPixelsWide(), 8);
+    EXPECT_NE(LocationCreateSpriteBatchNode("Location_2/bg.png", 5), nullptr);
+}
+
+TEST_F(AssetAccessTest, WorldSpritesComeFromThePackageFirstThenFromTheRowsWorldZip) {
+    const std::string name = "World3/character_10_lock.png";
+    writeZip(getWorldAssetsZipFile(3), {{name, pngBytes(3, 2)}});
+    writeZip(getWorldAssetsZipFile(2), {{name, pngBytes(5, 4)}});
+    engine::Sprite* sprite = WorldLoadSprite(name, 10, false);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 3);
+    engine::TextureCache::getInstance()->removeAllTextures();
+    sprite = WorldLoadSprite(name, 10, true);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 5);
+    EXPECT_EQ(WorldLoadSprite("World3/missing.png", 10, false), nullptr);
+    EXPECT_EQ(WorldLoadTexture("World3/missing.png", 3), nullptr);
+
+    // A file of that name in the package wins over the zip, whatever the world.
+    engine::TextureCache::getInstance()->removeAllTextures();
+    const std::string package = dir + "/package";
+    std::filesystem::create_directories(package + "/World3");
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(pngBytes(7, 7), package + "/" + name));
+    engine::FileUtils::getInstance()->setSearchPaths({package});
+    sprite = WorldLoadSprite(name, 10, false);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_NE(sprite->getTexture()->getPixelsWide(), 3);
 }
 
 std::string bonusList(const std::vector<std::string>& entries) {
