@@ -356,8 +356,11 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
 }
 
 void Node::visit() {
-    AffineTransform parent = _parent ? _parent->getNodeToWorldTransform() : AffineTransform::identity();
-    visit(Director::getInstance()->getRenderer(), parent, 0);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    // Inside a render texture's begin/end the stand-alone traversal starts in the texture's space.
+    AffineTransform parent = (_parent && !renderer->isCapturing()) ? _parent->getNodeToWorldTransform()
+                                                                    : AffineTransform::identity();
+    visit(renderer, parent, 0);
 }
 
 // ---- actions ----

@@ -22,6 +22,7 @@ namespace engine {
 class Action;
 class ActionManager;
 class EventDispatcher;
+class GLProgram;
 class Renderer;
 class Scene;
 class Touch;
@@ -155,6 +156,10 @@ public:
     // The shader program the node draws with, as recorded in the draw record ("" = the default).
     void setGLProgramName(const std::string& name) { _glProgramName = name; }
     const std::string& getGLProgramName() const { return _glProgramName; }
+    // The program object itself (retained by the node); setting one also sets the name above to
+    // the program's name (its key in the program cache). Defined with GLProgram.
+    void setGLProgram(GLProgram* program);
+    GLProgram* getGLProgram() const;
 
     // ---- lifecycle ----
     virtual void onEnter();
@@ -268,6 +273,7 @@ protected:
     bool _cascadeColorEnabled = false;
 
     std::string _glProgramName;
+    RefPtr<Ref> _glProgram;
 
     mutable AffineTransform _transform;
     mutable bool _transformDirty = true;

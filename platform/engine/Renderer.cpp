@@ -46,6 +46,9 @@ void DrawCommand::reset() {
     alphaThreshold = 1;
     target = 0;
     vertices.clear();
+    shape = "";
+    lineWidth = 0;
+    borderColor = Color4B(0, 0, 0, 0);
     alpha = 1;
     index = 0;
 }
@@ -117,6 +120,10 @@ std::string DrawRecord::describe() const {
 }
 
 void Renderer::beginFrame(uint64_t frameIndex, const Size& windowSize) {
+    if (!_captures.empty()) {
+        log("Renderer: %zu off-screen capture(s) left open at the start of a frame; dropped", _captures.size());
+        _captures.clear();
+    }
     _record._count = 0;
     _record._frame = frameIndex;
     _record._window = windowSize;
@@ -237,6 +244,35 @@ void Renderer::pushAlpha(float alpha) {
 
 void Renderer::popAlpha() {
     if (!_alphas.empty()) _alphas.pop_back();
+}
+
+void Renderer::beginCapture(int targetId) {
+    _captures.push_back({_record._count, std::move(_clips), std::move(_alphas)});
+    _clips.clear();
+    _alphas.clear();
+    _targets.push_back(targetId);
+}
+
+std::vector<DrawCommand> Renderer::endCapture() {
+    std::vector<DrawCommand> out;
+    if (_captures.empty()) {
+        log("Renderer: endCapture without an open capture");
+        return out;
+    }
+    Capture capture = std::move(_captures.back());
+    _captures.pop_back();
+    if (!_clips.empty()) log("Renderer: off-screen capture ended with %zu clip(s) still open", _clips.size());
+    size_t start = std::min(capture.start, _record._count);
+    out.reserve(_record._count - start);
+    for (size_t i = start; i < _record._count; ++i) {
+        out.push_back(_record._commands[i]);
+        out.back().index = static_cast<int>(i - start);
+    }
+    _record._count = start;
+    _clips = std::move(capture.clips);
+    _alphas = std::move(capture.alphas);
+    if (!_targets.empty()) _targets.pop_back();
+    return out;
 }
 
 }  // namespace engine

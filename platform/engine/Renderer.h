@@ -68,6 +68,13 @@ struct DrawCommand {
     int target = 0;
     // Custom geometry in world coordinates (Custom commands).
     std::vector<Vec2> vertices;
+    // What the custom vertices make (draw nodes): "dot" (the centre), "segment" (the two ends) or
+    // "polygon" (the outline in order, filled with colour and opacity); "" otherwise. The radius
+    // of a dot or segment, or the border width of a polygon, in world points; a polygon's border
+    // colour.
+    const char* shape = "";
+    float lineWidth = 0;
+    Color4B borderColor{0, 0, 0, 0};
     // The renderer's alpha factor when the command was recorded; endFrame() multiplies it into opacity.
     float alpha = 1;
     // Position in the frame's record.
@@ -133,6 +140,14 @@ public:
     void pushAlpha(float alpha);
     void popAlpha();
 
+    // Off-screen capture (render textures): the commands recorded from beginCapture() to
+    // endCapture() are taken out of the frame's record and returned, renumbered from 0, with
+    // `target` set to targetId. Clips and alpha levels opened before beginCapture() do not apply to
+    // them. Captures nest; a new frame drops captures left open (with a log line).
+    void beginCapture(int targetId);
+    std::vector<DrawCommand> endCapture();
+    bool isCapturing() const { return !_captures.empty(); }
+
     const DrawRecord& getRecord() const { return _record; }
 
 private:
@@ -140,7 +155,13 @@ private:
         int id;
         bool stencilPhase;
     };
+    struct Capture {
+        size_t start;
+        std::vector<Clip> clips;
+        std::vector<float> alphas;
+    };
     DrawRecord _record;
+    std::vector<Capture> _captures;
     std::vector<Clip> _clips;
     std::vector<int> _targets;
     std::vector<float> _alphas;
