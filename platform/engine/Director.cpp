@@ -89,8 +89,35 @@ void Director::mainLoop(float dt) {
     _renderer->beginFrame(_totalFrames, getWinSize());
     if (_runningScene) _runningScene->visit(_renderer, AffineTransform::identity(), 0);
     _renderer->endFrame();
+    if (!_frameObservers.empty()) {
+        // A copy: observers may add or remove observers while they are called.
+        std::vector<std::pair<int, FrameObserver>> observers = _frameObservers;
+        for (auto& [id, observer] : observers) {
+            bool registered = false;
+            for (const auto& o : _frameObservers) registered = registered || o.first == id;
+            if (registered) observer(_renderer->getRecord());
+        }
+    }
 
     AutoreleasePool::getInstance().clear();
+}
+
+// ---- frame observers ----
+
+int Director::addFrameObserver(FrameObserver observer) {
+    if (!observer) return 0;
+    int id = _nextFrameObserverId++;
+    _frameObservers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void Director::removeFrameObserver(int id) {
+    for (auto it = _frameObservers.begin(); it != _frameObservers.end(); ++it) {
+        if (it->first == id) {
+            _frameObservers.erase(it);
+            return;
+        }
+    }
 }
 
 // ---- scenes ----
@@ -179,6 +206,7 @@ void Director::setNextScene() {
         if (_sendCleanupToScene) previous->cleanup();
     }
     _runningScene = _nextScene;  // the reference of _nextScene moves over
+    ++_sceneChanges;
     _nextScene = nullptr;
     if (previous) previous->release();
 
@@ -196,6 +224,7 @@ void Director::takeDownScenes() {
         s->onExit();
         s->cleanup();
         _runningScene = nullptr;
+        ++_sceneChanges;
         s->release();
     }
     setNext(nullptr);

@@ -15,6 +15,8 @@
 // With a transition (see Transition.h) the outgoing scene's onExit and the incoming scene's
 // onEnterTransitionDidFinish come when the transition ends, and input is off while it runs.
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/GLView.h"
@@ -23,6 +25,7 @@
 namespace engine {
 
 class ActionManager;
+class DrawRecord;
 class EventDispatcher;
 class Renderer;
 class Scene;
@@ -87,6 +90,17 @@ public:
     Renderer* getRenderer() const { return _renderer; }
     TextureCache* getTextureCache() const;
 
+    // ---- frame observers ----
+    // Called at the end of every frame's drawing (step 4 above) with that frame's draw record:
+    // screenshots and captures. Returns an id for removeFrameObserver. An observer may add or
+    // remove observers (itself too) while it is called; one added then is first called on the
+    // next frame. Observers stay through reset().
+    using FrameObserver = std::function<void(const DrawRecord& record)>;
+    int addFrameObserver(FrameObserver observer);
+    void removeFrameObserver(int id);
+    // How many times the running scene has changed (a new running scene, a transition scene too).
+    uint64_t getSceneChangeCount() const { return _sceneChanges; }
+
     // Runs the work waiting in the main-thread queue, then takes every scene down (exit and
     // cleanup), drops all scheduled work, actions, listeners and
     // touches, drains the autorelease pool and returns to the start state (animating, not paused,
@@ -120,6 +134,9 @@ private:
     bool _purgeNextLoop = false;
     bool _ended = false;
     bool _displayStats = false;
+    std::vector<std::pair<int, FrameObserver>> _frameObservers;
+    int _nextFrameObserverId = 1;
+    uint64_t _sceneChanges = 0;
 };
 
 }  // namespace engine

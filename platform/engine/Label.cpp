@@ -46,6 +46,24 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
     return out;
 }
 
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 std::function<std::string(const std::string&)>& resolver() {
     static std::function<std::string(const std::string&)> r;
     return r;
@@ -462,6 +480,7 @@ void Label::updateContent() {
     if (_type == Type::BMFONT) {
         const BMFont& font = bmFont(_fontFile);
         m.lineHeight = font.lineHeight;
+        _measuredFontPath = font.ok ? resolveFont(_fontFile) : std::string();
         const BMFont* f = &font;
         m.advance = [f](uint32_t prev, uint32_t cp) {
             if (!f->ok) return kMissingBMFontAdvance;
@@ -477,10 +496,14 @@ void Label::updateContent() {
     } else {
         FreeTypeFonts::Face* face = nullptr;
         if (_type == Type::TTF && !_fontFile.empty()) {
-            face = FreeTypeFonts::get().face(resolveFont(_fontFile));
+            _measuredFontPath = resolveFont(_fontFile);
+            face = FreeTypeFonts::get().face(_measuredFontPath);
             if (!face) logMissingOnce("font", _fontFile);
         }
-        if (!face) face = FreeTypeFonts::get().face(kFallbackFont);
+        if (!face) {
+            face = FreeTypeFonts::get().face(kFallbackFont);
+            _measuredFontPath = face ? kFallbackFont : "";
+        }
         float size = _fontSize;
         if (face) {
             m.lineHeight = FreeTypeFonts::lineHeight(face, size);
@@ -496,12 +519,19 @@ void Label::updateContent() {
     std::vector<uint32_t> text = decodeUtf8(_text);
     float widest = 0;
     int lines = 0;
+    _laidLines.clear();
     if (!text.empty()) {
         auto laid = layoutLines(text, m, limit);
         lines = static_cast<int>(laid.size());
-        for (const auto& line : laid) widest = std::max(widest, m.width(line));
+        for (const auto& line : laid) {
+            widest = std::max(widest, m.width(line));
+            std::string utf8;
+            for (uint32_t cp : line) appendUtf8(utf8, cp);
+            _laidLines.push_back(std::move(utf8));
+        }
     }
     _lines = lines;
+    _measuredLineHeight = m.lineHeight;
     Size size(std::ceil(widest), lines * m.lineHeight);
     if (_dimensions.width > 0) size.width = _dimensions.width;
     if (_dimensions.height > 0) size.height = _dimensions.height;
@@ -530,6 +560,11 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform, uint32_t 
     else if (_shadow) c.effectColor = _shadowColor;
     c.shadowOffset = Vec2(_shadowOffset.width, _shadowOffset.height);
     c.outlineSize = static_cast<float>(_outlineSize);
+    c.textLines = _laidLines;
+    c.lineHeight = _measuredLineHeight;
+    c.textHAlign = static_cast<uint8_t>(_hAlign);
+    c.textVAlign = static_cast<uint8_t>(_vAlign);
+    c.fontPath = _measuredFontPath;
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 // with one log line per missing font file.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Node.h"
 
@@ -114,6 +115,11 @@ protected:
     Size _shadowOffset;
     int _outlineSize = 0;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    // What updateContent measured, for the draw record: the laid-out lines (UTF-8), the line
+    // height and the font file read ("" when none could be read).
+    std::vector<std::string> _laidLines;
+    float _measuredLineHeight = 0;
+    std::string _measuredFontPath;
 };
 
 }  // namespace engine

@@ -39,6 +39,11 @@ void DrawCommand::reset() {
     effectColor = Color4B::BLACK;
     shadowOffset = Vec2();
     outlineSize = 0;
+    textLines.clear();
+    lineHeight = 0;
+    textHAlign = textVAlign = 0;
+    fontPath.clear();
+    localRect = Rect();
     clipDepth = 0;
     clipId = 0;
     stencil = false;
@@ -172,6 +177,7 @@ DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, cons
 }
 
 void Renderer::setQuad(DrawCommand& cmd, const AffineTransform& t, const Rect& r) {
+    cmd.localRect = r;
     cmd.corners[0] = t.apply(Vec2(r.getMinX(), r.getMinY()));
     cmd.corners[1] = t.apply(Vec2(r.getMaxX(), r.getMinY()));
     cmd.corners[2] = t.apply(Vec2(r.getMaxX(), r.getMaxY()));

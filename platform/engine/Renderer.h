@@ -42,6 +42,7 @@ struct DrawCommand {
     std::string font;               // label font file (TrueType or bitmap font)
     float fontSize = 0;
     Vec2 corners[4];                // world quad: bottom-left, bottom-right, top-right, top-left
+    Rect localRect;                 // the node-space rectangle the corners are the image of (setQuad)
     Rect bounds;                    // axis-aligned world box around the corners (clip rectangle for ClipBegin)
     Rect textureRect;               // the part of the texture drawn, in texture pixels
     bool textureRotated = false;
@@ -56,6 +57,13 @@ struct DrawCommand {
     Color4B effectColor = Color4B::BLACK;
     Vec2 shadowOffset;
     float outlineSize = 0;
+    // Label layout: the lines as laid out (after wrapping), top to bottom; the line height and the
+    // alignment in the label's box (0 left / top, 1 centre, 2 right / bottom); the font file the
+    // label was measured with, as a readable path ("" when no font file could be read).
+    std::vector<std::string> textLines;
+    float lineHeight = 0;
+    uint8_t textHAlign = 0, textVAlign = 0;
+    std::string fontPath;
     // Clip state: how many clips enclose the command, the innermost one's id (0 none), whether the
     // command draws into that clip's stencil; for ClipBegin, whether the clip is inverted and its
     // alpha threshold.
