@@ -9,6 +9,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
+#include "engine/ParticleSystem.h"
 
 namespace {
 
@@ -68,6 +69,14 @@ std::string formatCountdown(double seconds, std::string_view separator) {
 unsigned int playEffect(const std::string& path, bool loop) {
     if (sfxOff) return static_cast<unsigned int>(-1);
     return engine::AudioEngine::getInstance()->playEffect(path, loop, 1.0f, 0.0f, 1.0f);
+}
+
+engine::ParticleSystemQuad* makeParticle(const std::string& path) {
+    engine::ParticleSystemQuad* system = engine::ParticleSystemQuad::create(path);
+    if (!system) return nullptr;
+    system->retain();
+    system->setAutoRemoveOnFinish(true);
+    return system;
 }
 
 int locationAssetFolderNumber(int row) { return locationIdAt(row) + 1; }

@@ -23,6 +23,18 @@ std::string formatCountdown(double seconds, std::string_view separator = ":");
 // set). Callers that loop an effect keep the id to stop it.
 unsigned int playEffect(const std::string& path, bool loop = false);
 
+// ---- Particles ------------------------------------------------------------------------------
+
+namespace engine {
+class ParticleSystemQuad;
+}
+
+// The engine's quad particle system from the particle property list at path, set to remove
+// itself from its parent once its emission has finished. It carries one reference for the caller
+// on top of its autorelease one: it outlives its self-removal until the caller releases it. A
+// missing file gives an empty system, which finishes at once.
+engine::ParticleSystemQuad* makeParticle(const std::string& path);
+
 // ---- Asset paths of the current location (row locationIndex) --------------------------------
 
 // The asset folder number of a row: its MachineKind + 1; 0 for an empty row or a row outside
