@@ -1,13 +1,19 @@
 #pragma once
-// Sprite frames by name (sprite sheets register their frames here).
+// Sprite frames by name. Sprite sheets register their frames here: a sheet is a property list
+// whose "frames" dictionary describes each frame (in the engine's formats 0 to 3: rectangle,
+// rotation, trim offset, untrimmed size; format 3 also aliases) and whose "metadata" may name the
+// texture file (beside the sheet); without it the texture is the sheet's name with ".png".
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/Ref.h"
+#include "engine/Value.h"
 
 namespace engine {
 
 class SpriteFrame;
+class Texture2D;
 
 class SpriteFrameCache : public Ref {
 public:
@@ -16,17 +22,37 @@ public:
     // Registers a frame under a name (replacing what the name held); the frame takes the name
     // when it has none.
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
-    // nullptr when no frame has the name.
+    // The frame of that name; for a name no loaded sheet has, a placeholder frame of that name
+    // (on the placeholder texture, not cached) and one log line.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     bool hasSpriteFrame(const std::string& name) const { return _frames.count(name) != 0; }
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFrames();
     size_t getSpriteFrameCount() const { return _frames.size(); }
 
+    // Sheets. Frames whose names are already cached keep the cached frame; a sheet file already
+    // loaded is not read again. A missing or malformed sheet adds nothing (its reader logs it).
+    void addSpriteFramesWithFile(const std::string& plist);
+    void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
+    void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    // A sheet held in memory (read out of a zip, say), all on the given texture.
+    void addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture);
+    bool isSpriteFramesWithFileLoaded(const std::string& plist) const { return _loadedFiles.count(plist) != 0; }
+
+    // Removes the frames a sheet names (its texture stays in the texture cache).
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void removeSpriteFramesFromFileContent(const std::string& plistContent);
+    void removeSpriteFramesFromTexture(Texture2D* texture);
+    // Releases every frame that nothing but the cache holds.
+    void removeUnusedSpriteFrames();
+
 private:
     SpriteFrameCache() = default;
     ~SpriteFrameCache() override;
+    void addSheet(const ValueMap& sheet, Texture2D* texture, const std::string& source);
+    void removeSheet(const ValueMap& sheet);
     std::map<std::string, SpriteFrame*> _frames;  // retained
+    std::set<std::string> _loadedFiles;
 };
 
 }  // namespace engine
