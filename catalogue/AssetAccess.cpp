@@ -10,6 +10,8 @@
 #include "engine/Data.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/ParticleSystem.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatchNode.h"
 #include "engine/Texture2D.h"
@@ -45,15 +47,8 @@ engine::Texture2D* textureFromZip(const std::string& name, engine::Image* (*load
     if (engine::Texture2D* cached = cache->getTextureForKey(name)) return cached;
     engine::Image* image = load(name, number);
     if (image == nullptr) return nullptr;
-    auto* texture = new engine::Texture2D();
-    const bool made = texture->initWithData(image->getData(), image->getWidth(), image->getHeight());
+    engine::Texture2D* texture = cache->addImage(image, name);
     image->release();
-    if (!made) {
-        texture->release();
-        return nullptr;
-    }
-    cache->addTexture(name, texture);
-    texture->release();  // the cache holds it
     return texture;
 }
 
@@ -132,6 +127,57 @@ engine::SpriteBatchNode* LocationCreateSpriteBatchNode(const std::string& name, 
     if (LocationAssetBuiltIn()) return engine::SpriteBatchNode::create(name, kBatchCapacity);
     engine::Texture2D* texture = LocationLoadTexture(name);
     return texture != nullptr ? engine::SpriteBatchNode::createWithTexture(texture, kBatchCapacity) : nullptr;
+}
+
+namespace {
+
+// The member of the current location's zip; null Data when the row, the zip or the member is missing.
+engine::Data locationMember(const std::string& name) {
+    if (locationAt(locationIndex) == nullptr) return engine::Data();
+    return engine::FileUtils::getInstance()->getDataFromZip(getLocationAssetsZipFile(locationIndex), name);
+}
+
+}  // namespace
+
+bool LocationAddSpriteFramesWithFile(const std::string& plist) {
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    if (LocationAssetBuiltIn()) {
+        frames->addSpriteFramesWithFile(plist);
+        return true;
+    }
+    const size_t suffix = plist.rfind(".plist");
+    if (suffix == std::string::npos) {
+        engine::log("LocationAddSpriteFramesWithFile: \"%s\" is not a sheet name", plist.c_str());
+        return false;
+    }
+    const std::string imageName = plist.substr(0, suffix) + ".png" + plist.substr(suffix + 6);
+    engine::Texture2D* texture = LocationLoadTexture(imageName);
+    if (texture == nullptr) return false;
+    const engine::Data sheet = locationMember(plist);
+    if (sheet.isNull()) return false;
+    frames->addSpriteFramesWithFileContent(sheet.asString(), texture);
+    return true;
+}
+
+bool LocationRemoveSpriteFramesWithFile(const std::string& plist) {
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    if (LocationAssetBuiltIn()) {
+        frames->removeSpriteFramesFromFile(plist);
+        return true;
+    }
+    const engine::Data sheet = locationMember(plist);
+    if (!sheet.isNull()) frames->removeSpriteFramesFromFileContent(sheet.asString());
+    return true;
+}
+
+engine::ParticleSystemQuad* LocationGetParticleSystemQuad(const std::string& plist) {
+    if (LocationAssetBuiltIn()) return engine::ParticleSystemQuad::create(plist);
+    const engine::Data bytes = locationMember(plist);
+    if (bytes.isNull()) return nullptr;
+    const engine::ValueMap definition = engine::FileUtils::getInstance()->getValueMapFromData(
+        reinterpret_cast<const char*>(bytes.getBytes()), bytes.getSize());
+    if (definition.empty()) return nullptr;
+    return engine::ParticleSystemQuad::create(definition);
 }
 
 bool writeDownloadedZip(const void* bytes, size_t size, const std::string& fullPath) {

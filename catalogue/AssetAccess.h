@@ -12,6 +12,7 @@
 #include "engine/Image.h"
 
 namespace engine {
+class ParticleSystemQuad;
 class Sprite;
 class SpriteBatchNode;
 class Texture2D;
@@ -64,6 +65,20 @@ engine::Sprite* WorldLoadSprite(const std::string& name, int row, bool flag);
 // A batch node on the location file's texture, with the initial capacity 29 whatever the caller
 // passes (a batch node grows by itself); null when nothing is found.
 engine::SpriteBatchNode* LocationCreateSpriteBatchNode(const std::string& name, int capacity);
+
+// ---- Sprite sheets and particle definitions -------------------------------------------------------
+
+// Adds the frames of a sprite sheet. Built in: the engine's sheet loading; true. Downloaded: the
+// texture is the sheet's name with its last ".plist" replaced by ".png" (LocationLoadTexture) and
+// the frames are those the sheet member of the zip describes, all on that texture; false, with
+// nothing added, when the texture or the sheet member is missing (or the name has no ".plist").
+bool LocationAddSpriteFramesWithFile(const std::string& plist);
+// Removes the frames a sheet names (read from the zip for a downloaded location); the texture stays
+// cached. Always true.
+bool LocationRemoveSpriteFramesWithFile(const std::string& plist);
+// A new (autoreleased) particle system from a definition file, or from the member of the zip for
+// a downloaded location; null when there is no definition or the engine cannot build one.
+engine::ParticleSystemQuad* LocationGetParticleSystemQuad(const std::string& plist);
 
 // ---- Writing a downloaded zip --------------------------------------------------------------------
 

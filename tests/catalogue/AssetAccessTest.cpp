@@ -14,7 +14,10 @@
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatchNode.h"
 #include "engine/Texture2D.h"
@@ -45,6 +48,7 @@ protected:
         locationIndex = previousLocation;
         engine::AutoreleasePool::getInstance().clear();
         engine::TextureCache::getInstance()->removeAllTextures();
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         engine::FileUtils::getInstance()->setSearchPaths(previousSearchPaths);
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(previousWritable);
@@ -209,6 +213,83 @@ TEST_F(AssetAccessTest, WorldSpritesComeFromThePackageFirstThenFromTheRowsWorldZ
     sprite = WorldLoadSprite(name, 10, false);
     ASSERT_NE(sprite, nullptr);
     EXPECT_NE(sprite->getTexture()->getPixelsWide(), 3);
+}
+
+// A sprite sheet with two 4 x 4 frames side by side.
+std::string sheetText(const std::string& first, const std::string& second) {
+    auto frame = [](const std::string& name, int x) {
+        return "<key>" + name + "</key><dict><key>frame</key><string>{{" + std::to_string(x) +
+               ",0},{4,4}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+               "<key>sourceSize</key><string>{4,4}</string></dict>";
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
+           frame(first, 0) + frame(second, 4) +
+           "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>\n";
+}
+
+TEST_F(AssetAccessTest, DownloadedSheetsAddTheirFramesOnTheZipsTexture) {
+    locationIndex = 4;
+    writeZip(getLocationAssetsZipFile(4), {{"Location_4/ReelSymbols.plist", sheetText("L1.png", "L2.png")},
+                                           {"Location_4/ReelSymbols.png", pngBytes(8, 4)},
+                                           {"Location_4/NoImage.plist", sheetText("N1.png", "N2.png")},
+                                           {"Location_4/NoSheet.png", pngBytes(8, 4)}});
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(LocationAddSpriteFramesWithFile("Location_4/ReelSymbols.plist"));
+    ASSERT_TRUE(frames->hasSpriteFrame("L1.png"));
+    ASSERT_TRUE(frames->hasSpriteFrame("L2.png"));
+    engine::Texture2D* texture = engine::TextureCache::getInstance()->getTextureForKey("Location_4/ReelSymbols.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(frames->getSpriteFrameByName("L2.png")->getTexture(), texture);
+    EXPECT_EQ(frames->getSpriteFrameByName("L2.png")->getRect().origin.x, 4);
+
+    // A sheet whose picture, or whose own member, the zip lacks adds nothing.
+    const size_t count = frames->getSpriteFrameCount();
+    EXPECT_FALSE(LocationAddSpriteFramesWithFile("Location_4/NoImage.plist"));
+    EXPECT_FALSE(LocationAddSpriteFramesWithFile("Location_4/NoSheet.plist"));
+    EXPECT_FALSE(LocationAddSpriteFramesWithFile("Location_4/NotASheet.png"));
+    EXPECT_EQ(frames->getSpriteFrameCount(), count);
+
+    // Removing the frames keeps the texture cached.
+    EXPECT_TRUE(LocationRemoveSpriteFramesWithFile("Location_4/ReelSymbols.plist"));
+    EXPECT_FALSE(frames->hasSpriteFrame("L1.png"));
+    EXPECT_FALSE(frames->hasSpriteFrame("L2.png"));
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("Location_4/ReelSymbols.png"), texture);
+    EXPECT_TRUE(LocationRemoveSpriteFramesWithFile("Location_4/Missing.plist"));
+
+    // No zip at all.
+    std::filesystem::remove(getLocationAssetsZipFile(4));
+    engine::TextureCache::getInstance()->removeAllTextures();
+    EXPECT_FALSE(LocationAddSpriteFramesWithFile("Location_4/ReelSymbols.plist"));
+    EXPECT_EQ(LocationGetParticleSystemQuad("Location_4/star.plist"), nullptr);
+}
+
+TEST_F(AssetAccessTest, BuiltInSheetsComeFromThePackage) {
+    locationIndex = 0;
+    const std::string package = dir + "/package";
+    std::filesystem::create_directories(package + "/Location_2");
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(sheetText("P1.png", "P2.png"),
+                                                                    package + "/Location_2/Sheet.plist"));
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(pngBytes(8, 4), package + "/Location_2/Sheet.png"));
+    engine::FileUtils::getInstance()->setSearchPaths({package});
+    EXPECT_TRUE(LocationAddSpriteFramesWithFile("Location_2/Sheet.plist"));
+    EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("P1.png"));
+    EXPECT_TRUE(LocationRemoveSpriteFramesWithFile("Location_2/Sheet.plist"));
+    EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("P1.png"));
+}
+
+TEST_F(AssetAccessTest, ParticleDefinitionsFromTheZip) {
+    locationIndex = 4;
+    const std::string definition =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>maxParticles</key><integer>40</integer><key>duration</key><real>-1</real>"
+        "<key>emitterType</key><integer>0</integer><key>particleLifespan</key><real>1</real>"
+        "</dict></plist>\n";
+    writeZip(getLocationAssetsZipFile(4), {{"Location_4/star.plist", definition}, {"Location_4/broken.plist", "x"}});
+    engine::ParticleSystemQuad* particles = LocationGetParticleSystemQuad("Location_4/star.plist");
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->getTotalParticles(), 40);
+    EXPECT_EQ(LocationGetParticleSystemQuad("Location_4/broken.plist"), nullptr);
+    EXPECT_EQ(LocationGetParticleSystemQuad("Location_4/missing.plist"), nullptr);
 }
 
 std::string bonusList(const std::vector<std::string>& entries) {
