@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -172,7 +173,13 @@ void HttpClient::destroyInstance() {
 
 HttpClient::HttpClient() {
     static std::once_flag curlInit;
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(curlInit, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // The main queue exists before the exit hook is registered, so at exit the worker is
+        // stopped before the queue it posts to goes away.
+        MainQueue::getInstance();
+        std::atexit([] { HttpClient::destroyInstance(); });
+    });
     _multi = curl_multi_init();
     _worker = std::thread([this] { workerLoop(); });
 }
