@@ -149,8 +149,10 @@ TEST_F(ClippingNodeTest, TheStencilLivesWithTheNodeAndMayBeReplacedWhileShown) {
     // Replacing the stencil: the old one leaves, the new one enters and is drawn instead.
     auto* other = DrawNode::create();
     other->drawSolidRect(Vec2(0, 0), Vec2(10, 10), Color4F::WHITE);
+    RefPtr<Sprite> oldMask(mask);  // the clipping node lets go of it
     clip->setStencil(other);
     EXPECT_FALSE(mask->isRunning());
+    EXPECT_EQ(mask->getReferenceCount(), 1u);
     EXPECT_TRUE(other->isRunning());
     h.step();
     stencil = stencilCommands(h.record(), h.record().findNode(content)->clipId);

@@ -109,9 +109,9 @@ TEST_F(ParticleSystemTest, AFinishedSystemRemovesItselfWhenAskedTo) {
     // An endless system never finishes by itself; stopping it lets it finish.
     ValueMap endless = burst();
     endless["duration"] = -1.0;
-    auto* waiting = ParticleSystemQuad::create(endless);
+    RefPtr<ParticleSystemQuad> waiting(ParticleSystemQuad::create(endless));
     waiting->setAutoRemoveOnFinish(true);
-    scene->addChild(waiting);
+    scene->addChild(waiting.get());
     h.stepSeconds(5);
     EXPECT_EQ(waiting->getParent(), scene);
     EXPECT_EQ(waiting->getParticleCount(), 10);  // ten a second, each living a second
@@ -208,12 +208,12 @@ TEST_F(ParticleSystemTest, PropertyListsAreReadAndAMissingOneGivesAnEmptySystem)
     EXPECT_NEAR(ps->getParticles()[0].pos.length(), ps->getParticles()[0].radius, 1e-3);
 
     LogCapture log;
-    auto* empty = ParticleSystemQuad::create("Particles/missing.plist");
+    RefPtr<ParticleSystemQuad> empty(ParticleSystemQuad::create("Particles/missing.plist"));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(log.contains("Particles/missing.plist"));
     EXPECT_TRUE(empty->isFinished());
     empty->setAutoRemoveOnFinish(true);
-    scene->addChild(empty);
+    scene->addChild(empty.get());
     h.step();
     EXPECT_EQ(empty->getParent(), nullptr);
     EXPECT_EQ(empty->getParticleCount(), 0);

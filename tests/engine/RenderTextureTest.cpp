@@ -100,9 +100,10 @@ TEST_F(RenderTextureTest, NodesDrawnIntoItAreKeptAsCommandsAndItsSpriteIsDrawnIn
 }
 
 TEST_F(RenderTextureTest, ClearDropsWhatWasDrawnAndBeginDrawsOverIt) {
-    auto* rt = RenderTexture::create(64, 64);
-    auto* a = Sprite::create("a.png");
-    auto* b = Sprite::create("b.png");
+    // Kept across frames by the test (nothing else holds them).
+    RefPtr<RenderTexture> rt(RenderTexture::create(64, 64));
+    RefPtr<Sprite> a(Sprite::create("a.png"));
+    RefPtr<Sprite> b(Sprite::create("b.png"));
     rt->beginWithClear(1, 0, 0, 1);
     a->visit();
     rt->end();
@@ -110,7 +111,7 @@ TEST_F(RenderTextureTest, ClearDropsWhatWasDrawnAndBeginDrawsOverIt) {
     b->visit();
     rt->end();
     ASSERT_EQ(rt->getCommands().size(), 2u);
-    EXPECT_EQ(rt->getCommands()[1].node, b);
+    EXPECT_EQ(rt->getCommands()[1].node, b.get());
     EXPECT_EQ(rt->getCommands()[1].index, 1);
     EXPECT_EQ(rt->getPassCount(), 2);
     EXPECT_EQ(rt->getClearColor(), Color4F(1, 0, 0, 1));
@@ -132,8 +133,8 @@ TEST_F(RenderTextureTest, ClearDropsWhatWasDrawnAndBeginDrawsOverIt) {
     auto* redraw = new Redraw();
     redraw->init();
     redraw->autorelease();
-    redraw->rt = rt;
-    redraw->s = a;
+    redraw->rt = rt.get();
+    redraw->s = a.get();
     auto* clip = ClippingNode::create(Sprite::create("mask.png"));
     clip->addChild(redraw);
     auto* after = Sprite::create("after.png");
@@ -142,7 +143,7 @@ TEST_F(RenderTextureTest, ClearDropsWhatWasDrawnAndBeginDrawsOverIt) {
     h.step();
     ASSERT_EQ(rt->getCommands().size(), 1u);
     EXPECT_EQ(rt->getCommands()[0].clipDepth, 0);
-    EXPECT_FALSE(h.isDrawn(a));
+    EXPECT_FALSE(h.isDrawn(a.get()));
     EXPECT_EQ(h.record().findNode(after)->clipDepth, 1);
 
     // Unbalanced calls are refused with a log line.
