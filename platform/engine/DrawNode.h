@@ -3,7 +3,9 @@
 // optional border), rectangles. What is drawn stays until clear(). Each shape becomes one Custom
 // command (kind "DrawNode") in the draw record, with its shape ("dot", "segment", "polygon"), its
 // points in world coordinates, its radius or border width in world points, and its colours (the
-// shape's colour times the node's displayed colour and opacity).
+// shape's colour times the node's displayed colour and opacity): `color` and `opacity` are a dot's
+// or segment's colour and a polygon's fill (opacity 0 for an outline), `borderColor` a polygon's
+// border.
 #include <vector>
 
 #include "engine/Node.h"

@@ -81,8 +81,13 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
     _active = true;
     _elapsed = 0;
     _emitCounter = 0;
-    scheduleUpdate();
     return true;
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    // Scheduled here so that a system taken out with clean-up and put back runs again.
+    scheduleUpdate();
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {

@@ -92,6 +92,7 @@ public:
     // Where the property list came from ("" for a dictionary).
     const std::string& getPlistFile() const { return _plistFile; }
 
+    void onEnter() override;
     void update(float dt) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 

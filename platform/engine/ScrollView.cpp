@@ -334,6 +334,11 @@ void ScrollView::onExit() {
     Layer::onExit();
 }
 
+void ScrollView::cleanup() {
+    stopMotion();
+    Layer::cleanup();
+}
+
 // ---- children ----
 
 void ScrollView::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0); }

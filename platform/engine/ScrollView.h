@@ -75,8 +75,8 @@ public:
     void setDelegate(ScrollViewDelegate* delegate) { _delegate = delegate; }
     ScrollViewDelegate* getDelegate() const { return _delegate; }
 
-    // Without animation the container jumps there (kept within bounds unless bouncing is on);
-    // with animation it slides there over kBounceDuration (always within bounds).
+    // Without animation the container jumps there, with animation it slides there over
+    // kBounceDuration; unless bouncing is on the offset is kept within the bounds.
     void setContentOffset(const Vec2& offset, bool animated = false);
     void setContentOffsetInDuration(const Vec2& offset, float duration);
     Vec2 getContentOffset() const;
@@ -104,6 +104,7 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     void onExit() override;
+    void cleanup() override;
 
     void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) override;
 

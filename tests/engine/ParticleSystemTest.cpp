@@ -164,6 +164,7 @@ TEST_F(ParticleSystemTest, FreeParticlesStayBehindAMovingEmitterGroupedOnesFollo
     ASSERT_EQ(freeOne->getParticleCount(), 1);
     freeOne->setPosition(300, 100);
     grouped->setPosition(300, 100);
+    grouped->setScale(2);
     h.step();
     auto quads = h.record().ofKind("Particle");
     ASSERT_EQ(quads.size(), 2u);
@@ -171,6 +172,17 @@ TEST_F(ParticleSystemTest, FreeParticlesStayBehindAMovingEmitterGroupedOnesFollo
     const DrawCommand* g = quads[0]->node == grouped ? quads[0] : quads[1];
     EXPECT_NEAR(f->bounds.getMidX(), 100, 1e-3);
     EXPECT_NEAR(g->bounds.getMidX(), 300, 1e-3);
+    // Scaled with the system.
+    EXPECT_NEAR(g->bounds.size.width, 2 * grouped->getParticles()[0].size, 1e-3);
+    EXPECT_NEAR(f->bounds.size.width, freeOne->getParticles()[0].size, 1e-3);
+
+    // Taken out with clean-up and put back, a system runs again.
+    RefPtr<ParticleSystemQuad> keep(grouped);
+    grouped->removeFromParentAndCleanup(true);
+    grouped->resetSystem();
+    scene->addChild(grouped);
+    h.stepSeconds(0.1);
+    EXPECT_EQ(grouped->getParticleCount(), 1);
 }
 
 TEST_F(ParticleSystemTest, PropertyListsAreReadAndAMissingOneGivesAnEmptySystem) {
