@@ -51,7 +51,9 @@ public:
     // How far past a bound a fling may carry the container, as a share of the view size.
     static constexpr float kMaxOvershoot = 0.2f;
 
+    // A 200 x 200 view until setViewSize.
     static ScrollView* create();
+    // container: the node to scroll (a new empty node when null).
     static ScrollView* create(const Size& viewSize, Node* container = nullptr);
     bool init() override;
     bool initWithViewSize(const Size& viewSize, Node* container = nullptr);
