@@ -244,11 +244,30 @@ void DevServer::Impl::routes() {
     }
 
     // The profile upload: a form POST. The body is read whatever content type the client set.
-    http.Post(std::string(kApi) + "/setUserInfo", [&s](const httplib::Request& req, httplib::Response& res) {
-        Params form = parseForm(req.body);
-        for (const auto& [k, v] : req.params) form.emplace(k, v);
-        res.set_content(s.setUserInfo(form), kJson);
-    });
+    // It is read through a content reader: the library's own form parsing refuses url-encoded
+    // bodies above 8 KiB, and a real profile is larger than that.
+    const size_t maxBody = options.maxBodyBytes;
+    http.Post(std::string(kApi) + "/setUserInfo",
+              [&s, maxBody](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                  std::string body;
+                  bool tooLarge = false;
+                  reader([&](const char* data, size_t length) {
+                      if (body.size() + length > maxBody) {
+                          tooLarge = true;
+                          return false;
+                      }
+                      body.append(data, length);
+                      return true;
+                  });
+                  if (tooLarge) {
+                      res.status = 413;
+                      res.set_content(JsonObject().add("flag", 0).add("error", "body too large").str(), kJson);
+                      return;
+                  }
+                  Params form = parseForm(body);
+                  for (const auto& [k, v] : req.params) form.emplace(k, v);
+                  res.set_content(s.setUserInfo(form), kJson);
+              });
 
     http.Get("/IAP/api/common/notification/Slot", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(content.notificationSchedule(), kJson);

@@ -786,10 +786,6 @@ TEST_F(ProfileThroughDevServer, NewPlayerUploadsAndIsRestoredOnTheNextStart) {
     engine::HttpClient::getInstance()->send(probe);
     probe->release();
     ASSERT_TRUE(pumpMainQueueUntil([&] { return status != 0; }));
-    if (status == 413) {
-        GTEST_SKIP() << "the local game server refuses form bodies over 8 KiB (HTTP 413); the profile upload "
-                        "cannot be stored there";
-    }
     ASSERT_EQ(status, 200);
 
     // Next start: a fresh record, restored from what the server stored.
