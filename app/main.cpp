@@ -1,11 +1,16 @@
 // The headless game executable. For now it starts the engine, runs a small scene for a few
 // seconds of game time (a moving sprite, a label, a button that is tapped and then held, a
 // once-a-second callback and a fade to a second scene) and prints what happened.
+//
+//   slotgame [--screenshots DIR]
+//     --screenshots DIR   a PNG picture of every scene that comes on screen, written into DIR
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/ScreenCapture.h"
 
 using namespace engine;
 
@@ -103,10 +108,37 @@ private:
 
 }  // namespace
 
-int main() {
+static void usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: slotgame [--screenshots DIR]\n"
+                 "  --screenshots DIR   write a PNG picture of every new scene into DIR\n");
+}
+
+int main(int argc, char** argv) {
+    std::string screenshotDir;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (arg == "--screenshots" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            screenshotDir = argv[++i];
+        } else {
+            std::fprintf(stderr, "slotgame: %s \"%s\"\n",
+                         arg == "--screenshots" ? "a folder must follow" : "unknown option", arg.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+
     setLogQuiet(true);
     Clock::setFixed(Clock::now());
     Random::seedFromEntropy();
+
+    // Pictures of every scene that becomes the running scene, while it lives.
+    std::unique_ptr<SceneScreenshotter> screenshots;
+    if (!screenshotDir.empty()) screenshots = std::make_unique<SceneScreenshotter>(screenshotDir);
 
     DemoApp app;
     const double seconds = 5.0;
@@ -118,6 +150,13 @@ int main() {
     for (const auto& e : g_events) std::printf("  %s\n", e.c_str());
     const DrawRecord& r = d->getRenderer()->getRecord();
     std::printf("last frame drew %zu command(s):\n%s", r.drawCount(), r.describe().c_str());
+    if (screenshots) {
+        std::printf("wrote %zu picture(s) into %s\n", screenshots->getFiles().size(),
+                    screenshots->getDirectory().c_str());
+        for (const auto& f : screenshots->getFiles()) std::printf("  %s\n", f.c_str());
+        if (screenshots->getFailures() > 0) rc = rc ? rc : 1;
+        screenshots.reset();
+    }
     d->reset();
     return rc;
 }
