@@ -1597,29 +1597,55 @@ struct SoftwareRenderer::Impl {
 
         // The name, centred, along the quad's own axes (never mirrored).
         if (L1 < 12 || L2 < 8) return;
-        float fontPx = std::min(14.0f, L2 * 0.4f);
         Face* f = fallbackFace();
         if (!f) return;
         trimGlyphs(*f);
-        float room = L1 - 2 * th - 4;
-        auto fitted = [&](const std::string& n) {
-            float width = lineWidth(*f, std::lround(fontPx * 64), decodeUtf8(n));
-            return width > room && width > 0 ? fontPx * room / width : fontPx;
+        const float maxPx = std::min(14.0f, L2 * 0.4f);
+        const float room = L1 - 2 * th - 4, roomHigh = L2 - 2 * th - 2;
+        const float lineFactor = 1.17f;  // the fallback font's line height per pixel of size
+        auto widthAt = [&](const std::string& line, float size) {
+            return lineWidth(*f, std::lround(size * 64), decodeUtf8(line));
         };
-        // A long path gives way to its file name when it would be written too small.
-        if (fitted(name) < 8 && name.find('/') != std::string::npos && fitted(baseName(name)) > fitted(name))
-            name = baseName(name);
-        fontPx = fitted(name);
+        auto fitted = [&](const std::vector<std::string>& lines) {
+            float widest = 0;
+            for (const auto& l : lines) widest = std::max(widest, widthAt(l, maxPx));
+            float size = widest > room && widest > 0 ? maxPx * room / widest : maxPx;
+            return std::min(size, roomHigh / (lineFactor * static_cast<float>(lines.size())));
+        };
+        std::vector<std::string> lines{name};
+        float fontPx = fitted(lines);
+        // Too small on one line: the file name alone, or the name broken in two at a separator.
+        if (fontPx < 9) {
+            std::vector<std::vector<std::string>> options;
+            if (name.find('/') != std::string::npos) options.push_back({baseName(name)});
+            const std::string& n = options.empty() ? name : options.back()[0];
+            size_t best = std::string::npos;
+            for (size_t i = 1; i + 1 < n.size(); ++i)
+                if (std::strchr("_-./ ", n[i]) &&
+                    (best == std::string::npos || std::abs(int(i) - int(n.size() / 2)) < std::abs(int(best) - int(n.size() / 2))))
+                    best = i;
+            if (best != std::string::npos) options.push_back({n.substr(0, best), n.substr(best)});
+            for (const auto& o : options) {
+                float size = fitted(o);
+                if (size > fontPx + 0.5f) {
+                    fontPx = size;
+                    lines = o;
+                }
+            }
+        }
         if (fontPx < 5) return;
-        std::vector<uint32_t> cps = decodeUtf8(name);
+        long size26 = std::lround(fontPx * 64);
+        float widest = 0;
+        for (const auto& l : lines) widest = std::max(widest, widthAt(l, fontPx));
+        setSize(*f, size26);
         int luminance = (base.r * 299 + base.g * 587 + base.b * 114) / 1000;
         TextJob job;
-        job.lines = {name};
+        job.lines = lines;
         job.fontPath = Label::kFallbackFont;
         job.fontSize = fontPx;
-        job.boxW = std::ceil(lineWidth(*f, std::lround(fontPx * 64), cps)) + 1;
-        setSize(*f, std::lround(fontPx * 64));
-        job.boxH = std::ceil(static_cast<float>(f->face->size->metrics.height) / 64.0f);
+        job.hAlign = 1;
+        job.boxW = std::ceil(widest) + 1;
+        job.boxH = std::ceil(static_cast<float>(f->face->size->metrics.height) / 64.0f) * static_cast<float>(lines.size());
         job.color = luminance > 140 ? Color4B(25, 25, 25, 255) : Color4B::WHITE;
         auto bmp = text(job);
         if (!bmp) return;

@@ -368,7 +368,36 @@ TEST_F(SoftwareRendererTest, InvertedThresholdedAndRectangularClips) {
     EXPECT_TRUE(near(small.colorAt(Vec2(5, 5)), Color4B(0, 0, 0, 255)));
 }
 
-TEST_F(SoftwareRendererTest, DrawNodeShapesAndProgressTimers) {
+// One still particle of 20 points, red, at the emitter.
+ParticleSystemQuad* stillParticle(const std::string& texture, const Vec2& at) {
+    auto* p = ParticleSystemQuad::createWithTotalParticles(1);
+    p->setTexture(TextureCache::getInstance()->addImage(texture));
+    p->setDuration(-1);
+    p->setEmissionRate(100);
+    p->setLife(100);
+    p->setLifeVar(0);
+    p->setSpeed(0);
+    p->setSpeedVar(0);
+    p->setGravity(Vec2::ZERO);
+    p->setPosVar(Vec2::ZERO);
+    p->setAngleVar(0);
+    p->setStartSize(20);
+    p->setStartSizeVar(0);
+    p->setEndSize(20);
+    p->setEndSizeVar(0);
+    p->setStartSpin(0);
+    p->setStartSpinVar(0);
+    p->setEndSpin(0);
+    p->setEndSpinVar(0);
+    p->setStartColor(Color4F::RED);
+    p->setStartColorVar(Color4F(0, 0, 0, 0));
+    p->setEndColor(Color4F::RED);
+    p->setEndColorVar(Color4F(0, 0, 0, 0));
+    p->setPosition(at);
+    return p;
+}
+
+TEST_F(SoftwareRendererTest, DrawNodeShapesProgressTimersAndParticles) {
     auto* shapes = DrawNode::create();
     shapes->drawDot(Vec2(100, 100), 20, Color4F::RED);
     shapes->drawSegment(Vec2(200, 100), Vec2(300, 100), 5, Color4F::GREEN);
@@ -389,6 +418,12 @@ TEST_F(SoftwareRendererTest, DrawNodeShapesAndProgressTimers) {
     bar->setPosition(700, 500);
     scene->addChild(bar);
 
+    writeSolidPng("square.png", 8, 8, Color4B::WHITE);
+    scene->addChild(stillParticle("square.png", Vec2(100, 500)));           // a red square
+    scene->addChild(stillParticle("art/missing-dot.png", Vec2(200, 500)));  // a red disc
+
+    h.runScene(scene);
+    h.step(3);
     Canvas c = frame();
     const Color4B red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), white(255, 255, 255, 255),
         yellow(255, 255, 0, 255);
@@ -409,6 +444,12 @@ TEST_F(SoftwareRendererTest, DrawNodeShapesAndProgressTimers) {
     EXPECT_TRUE(near(c.colorAt(Vec2(725, 275)), kBackground));
     EXPECT_TRUE(near(c.colorAt(Vec2(675, 500)), yellow));
     EXPECT_TRUE(near(c.colorAt(Vec2(725, 500)), kBackground));
+
+    EXPECT_TRUE(near(c.colorAt(Vec2(100, 500)), red));
+    EXPECT_TRUE(near(c.colorAt(Vec2(108, 508)), red));  // the square's corner
+    EXPECT_TRUE(near(c.colorAt(Vec2(113, 500)), kBackground));
+    EXPECT_TRUE(near(c.colorAt(Vec2(200, 500)), red));
+    EXPECT_TRUE(near(c.colorAt(Vec2(208, 508)), kBackground));  // outside the disc
 }
 
 TEST_F(SoftwareRendererTest, RenderTexturesAreDrawnFromTheirCommandsOnScreenAndInFiles) {
