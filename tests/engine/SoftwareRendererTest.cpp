@@ -2,6 +2,7 @@
 // screen captures and scene pictures written as PNG files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -510,6 +511,54 @@ TEST_F(SoftwareRendererTest, CaptureScreenWritesTheNextFrame) {
     utils::captureScreen([&](bool ok, const std::string&) { called = true; succeeded = ok; }, "");
     EXPECT_TRUE(called);
     EXPECT_FALSE(succeeded);
+}
+
+TEST_F(SoftwareRendererTest, DegenerateCommandsAreSkippedWithoutHarm) {
+    writeSolidPng("tiny.png", 1, 1, Color4B(255, 0, 0, 255));
+    Renderer r;
+    r.beginFrame(1, Size(64, 48));
+    auto quad = [&](const AffineTransform& t, const Rect& rect, const std::string& texture) -> DrawCommand& {
+        DrawCommand& c = r.addCommand(DrawCommand::Type::Quad, nullptr, "Sprite");
+        Renderer::setQuad(c, t, rect);
+        c.texture = texture;
+        return c;
+    };
+    const float nan = std::nanf("");
+    quad(AffineTransform::identity(), Rect(nan, 0, 10, 10), "tiny.png");
+    quad(AffineTransform::identity(), Rect(-1e30f, -1e30f, 2e30f, 2e30f), "");       // covers everything
+    quad(AffineTransform::scale(0, 1), Rect(0, 0, 10, 10), "tiny.png");              // no area
+    quad(AffineTransform::scale(1e-6f, 1e-6f), Rect(0, 0, 10, 10), "tiny.png");      // under a pixel
+    quad(AffineTransform::identity(), Rect(5, 5, 20, 20), "tiny.png").textureRect = Rect(100, 100, 50, 50);
+    quad(AffineTransform::rotationClockwise(30), Rect(0, 0, 40, 40), "tiny.png").textureRotated = true;
+    DrawCommand& label = r.addCommand(DrawCommand::Type::Quad, nullptr, "Label");
+    Renderer::setQuad(label, AffineTransform::scale(1000, 1000), Rect(0, 0, 100, 30));
+    label.text = "huge";
+    label.fontSize = 20;
+    DrawCommand& poly = r.addCommand(DrawCommand::Type::Custom, nullptr, "DrawNode");
+    poly.shape = "polygon";
+    poly.vertices = {Vec2(0, 0), Vec2(nan, 5), Vec2(1e30f, 1e30f)};
+    poly.lineWidth = 1e9f;
+    poly.borderColor = Color4B::WHITE;
+    DrawCommand& dot = r.addCommand(DrawCommand::Type::Custom, nullptr, "DrawNode");
+    dot.shape = "dot";  // no centre given
+    r.popClip();  // unbalanced: the renderer logs it
+    r.pushClip(nullptr, true, 0.5f);  // left open
+    r.endFrame();
+
+    Canvas c;
+    SoftwareRenderer::getInstance()->render(r.getRecord(), c);
+    EXPECT_EQ(c.getWidth(), 64);
+    EXPECT_EQ(c.getHeight(), 48);
+    // The full-window quad was drawn (white, as nothing else hid it).
+    EXPECT_TRUE(near(c.colorAt(Vec2(60, 40)), Color4B::WHITE));
+
+    Renderer empty;
+    empty.beginFrame(2, Size(0, 0));
+    empty.endFrame();
+    SoftwareRenderer::getInstance()->render(empty.getRecord(), c);
+    EXPECT_TRUE(c.empty());
+    EXPECT_EQ(c.colorAt(Vec2(0, 0)), Color4B(0, 0, 0, 0));
+    EXPECT_FALSE(c.saveToFile(dir.file("empty.png")));
 }
 
 class SlotLayer : public Layer {
