@@ -6,6 +6,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/SoftwareRenderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
@@ -23,8 +24,6 @@ RenderTexture::Rasterizer& rasterizer() {
     static RenderTexture::Rasterizer r;
     return r;
 }
-
-uint8_t toByte(float v) { return static_cast<uint8_t>(clampf(v, 0, 1) * 255.0f + 0.5f); }
 
 bool endsWith(const std::string& s, const char* suffix) {
     std::string x(suffix);
@@ -128,11 +127,10 @@ Image* RenderTexture::newImage() const {
             log("RenderTexture: the rasteriser could not draw %s", _textureKey.c_str());
             return nullptr;
         }
-    } else {
-        const uint8_t px[4] = {toByte(_clearColor.r), toByte(_clearColor.g), toByte(_clearColor.b),
-                               toByte(_clearColor.a)};
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            for (int k = 0; k < 4; ++k) rgba[i + k] = px[k];
+    } else if (!SoftwareRenderer::rasterize(*this, rgba)) {
+        // Without a rasteriser of its own the software renderer draws the clear colour and the commands.
+        log("RenderTexture: the software renderer could not draw %s", _textureKey.c_str());
+        return nullptr;
     }
     auto* image = new Image();
     if (!image->initWithRawData(rgba.data(), rgba.size(), _width, _height, true)) {

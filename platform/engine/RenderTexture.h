@@ -13,8 +13,8 @@
 // taken out of the frame's draw record; the record shows the render texture's sprite instead, as a
 // Quad whose texture key (getTextureKey()) leads back to the render texture (findByTextureKey).
 //
-// Pixels (newImage, saveToFile) come from the rasteriser the software renderer installs
-// (setRasterizer); without one every pixel is the clear colour.
+// Pixels (newImage, saveToFile) come from the rasteriser set with setRasterizer; without one the
+// software renderer (SoftwareRenderer.h) draws the clear colour and the commands.
 //
 // The node's content size is the texture's size and its anchor the middle, so its position is the
 // centre of the shown texture.

@@ -471,10 +471,7 @@ TEST_F(SoftwareRendererTest, RenderTexturesAreDrawnFromTheirCommandsOnScreenAndI
     EXPECT_TRUE(near(c.colorAt(Vec2(320, 320)), Color4B(0, 0, 160, 255)));
     EXPECT_TRUE(near(c.colorAt(Vec2(340, 340)), kBackground));
 
-    RenderTexture::setRasterizer(&SoftwareRenderer::rasterize);
-    bool saved = rt->saveToFile("rt.png");
-    RenderTexture::setRasterizer(nullptr);
-    ASSERT_TRUE(saved);
+    ASSERT_TRUE(rt->saveToFile("rt.png"));
     Image img;
     ASSERT_TRUE(img.initWithImageFile(dir.file("rt.png")));
     EXPECT_EQ(img.getPixel(8, 56), 0xFF0000FFu);  // bottom left, rows from the top
