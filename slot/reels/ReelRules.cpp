@@ -221,3 +221,38 @@ float reelCentreX(int reel) { return static_cast<float>(reel * symbolHorizontalP
 float resultRowY(int row) { return static_cast<float>(0.82 * winSize.height - (row + 0.5) * symbolVerticalPlace); }
 
 }  // namespace reels
+
+namespace reels {
+
+bool CellGrid::any() const { return count() > 0; }
+
+int CellGrid::count() const {
+    int n = 0;
+    for (const auto& row : at)
+        for (bool b : row) n += b;
+    return n;
+}
+
+PreWinFlags preWinFlags(const engine::ValueVector& lines, const int* field, int rows) {
+    PreWinFlags flags;
+    if (!field) return flags;
+    for (const engine::Value& entry : lines) {
+        for (const Cell& c : wonCells(readWonLine(entry), field, rows)) {
+            const int s = field[c.row * kReels + c.reel];
+            if (s >= 4 && s <= 8) flags.high.at[c.row][c.reel] = true;
+            if (s >= 0 && s <= 3) flags.low.at[c.row][c.reel] = true;
+        }
+    }
+    return flags;
+}
+
+CellGrid wildFlipCells(const engine::ValueVector& lines, const int* field, int rows) {
+    CellGrid cells;
+    if (!field) return cells;
+    for (const engine::Value& entry : lines)
+        for (const Cell& c : wonCells(readWonLine(entry), field, rows))
+            if (field[c.row * kReels + c.reel] == kWild) cells.at[c.row][c.reel] = true;
+    return cells;
+}
+
+}  // namespace reels

@@ -173,3 +173,25 @@ float reelCentreX(int reel);
 float resultRowY(int row);
 
 }  // namespace reels
+
+namespace reels {
+
+// A flag per cell of the field, [row][reel].
+struct CellGrid {
+    bool at[kMaxRows][kReels] = {};
+    bool any() const;
+    int count() const;
+};
+
+// The cells the pre-win step animates: the won cells of every line that show a high symbol (4-8)
+// or a low one (0-3).
+struct PreWinFlags {
+    CellGrid high;
+    CellGrid low;
+};
+PreWinFlags preWinFlags(const engine::ValueVector& lines, const int* field, int rows);
+
+// The won cells of the lines that show a wild (the cells the wild flip turns).
+CellGrid wildFlipCells(const engine::ValueVector& lines, const int* field, int rows);
+
+}  // namespace reels

@@ -26,15 +26,6 @@ int reelRows() { return playlinesCount < 1 ? 1 : (playlinesCount > 4 ? 4 : playl
 
 float rowPitch() { return static_cast<float>(symbolVerticalPlace); }
 
-// A batch node on the location's reel-symbol sheet. A location whose sheet cannot be found (a
-// downloaded location without its zip) still gets a batch, on the engine's stand-in texture, so
-// that the reel works without its art.
-SpriteBatchNode* makeSheetBatch(int capacity) {
-    const std::string path = reelSymbolsSheetPath("png");
-    if (SpriteBatchNode* b = LocationCreateSpriteBatchNode(path, capacity)) return b;
-    return SpriteBatchNode::create(path, static_cast<size_t>(capacity > 0 ? capacity : 1));
-}
-
 bool isFlashTag(int tag) { return tag >= SlotReel::kFlashTagFirst && tag < SlotReel::kStripTagBase; }
 
 std::vector<Node*> flashSprites(SpriteBatchNode* strip) {
@@ -46,6 +37,14 @@ std::vector<Node*> flashSprites(SpriteBatchNode* strip) {
 }
 
 }  // namespace
+
+// A downloaded location without its zip has no sheet: the batch then stands on the engine's
+// placeholder, so that the reels work without their art.
+SpriteBatchNode* createReelSymbolsBatch(int capacity) {
+    const std::string path = reelSymbolsSheetPath("png");
+    if (SpriteBatchNode* b = LocationCreateSpriteBatchNode(path, capacity)) return b;
+    return SpriteBatchNode::create(path, static_cast<size_t>(capacity > 0 ? capacity : 1));
+}
 
 SlotReel* SlotReel::create() { return createObject<SlotReel>(); }
 
@@ -121,9 +120,9 @@ void SlotReel::constructReelByAnimationSequence() {
     const int length = static_cast<int>(animationSequence.size());
     const float pitch = rowPitch();
     setContentSize(Size(symbolSize.width, length * pitch));
-    sharpStrip = makeSheetBatch(length);
+    sharpStrip = createReelSymbolsBatch(length);
     sharpStrip->retain();
-    blurredStrip = makeSheetBatch(length);
+    blurredStrip = createReelSymbolsBatch(length);
     blurredStrip->retain();
     makeAllBatch();
     addChild(sharpStrip);

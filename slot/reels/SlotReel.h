@@ -25,6 +25,10 @@ class SpriteBatchNode;
 
 class SlotReel;
 
+// A batch node on the current location's reel-symbol sheet ("png" of reelSymbolsSheetPath); a
+// location whose sheet cannot be found still gets one, on the engine's stand-in texture.
+engine::SpriteBatchNode* createReelSymbolsBatch(int capacity);
+
 // What a reel tells its owner (the reels view).
 class SlotReelOwner {
 public:
