@@ -524,11 +524,33 @@ struct NearestFetch {
     SR_INLINE __m128i next() { return expand(s.next()); }
 };
 
+// Bilinear weights at 1/16 texel: for fractions (fx, fy) in 0..16, the weights of the top pair
+// [(16-fx)(16-fy) x4, fx(16-fy) x4] and of the bottom pair [(16-fx)fy x4, fx fy x4], summing to 256.
+struct BilinearWeights {
+    alignas(16) int16_t top[17][17][8];
+    alignas(16) int16_t bottom[17][17][8];
+    BilinearWeights() {
+        for (int fy = 0; fy <= 16; ++fy)
+            for (int fx = 0; fx <= 16; ++fx)
+                for (int k = 0; k < 4; ++k) {
+                    top[fy][fx][k] = static_cast<int16_t>((16 - fx) * (16 - fy));
+                    top[fy][fx][k + 4] = static_cast<int16_t>(fx * (16 - fy));
+                    bottom[fy][fx][k] = static_cast<int16_t>((16 - fx) * fy);
+                    bottom[fy][fx][k + 4] = static_cast<int16_t>(fx * fy);
+                }
+    }
+    static const BilinearWeights& get() {
+        static const BilinearWeights weights;
+        return weights;
+    }
+};
+
 struct BilinearFetch {
     const Paint& p;
     const uint32_t* px;
     size_t stride;
     int64_t u = 0, v = 0, du, dv;
+    const BilinearWeights& w = BilinearWeights::get();
     __m128i zero = _mm_setzero_si128();
     explicit BilinearFetch(const Paint& paint)
         : p(paint), px(paint.tex->px.data()), stride(static_cast<size_t>(paint.tex->w)), du(toFixed(paint.ua)),
@@ -541,25 +563,22 @@ struct BilinearFetch {
     // Needs a texel rectangle at least two texels each way: edge texels are read in pairs.
     SR_INLINE __m128i next() {
         int64_t iu = u >> 16, iv = v >> 16;
-        int wx = static_cast<int>((u >> 8) & 0xFF), wy = static_cast<int>((v >> 8) & 0xFF);
+        int wx = static_cast<int>((u >> 12) & 15), wy = static_cast<int>((v >> 12) & 15);
         u += du;
         v += dv;
         int ix, iy;
         if (iu < p.rx0) { ix = p.rx0; wx = 0; }
-        else if (iu >= p.rx1) { ix = p.rx1 - 1; wx = 256; }
+        else if (iu >= p.rx1) { ix = p.rx1 - 1; wx = 16; }
         else ix = static_cast<int>(iu);
         if (iv < p.ry0) { iy = p.ry0; wy = 0; }
-        else if (iv >= p.ry1) { iy = p.ry1 - 1; wy = 256; }
+        else if (iv >= p.ry1) { iy = p.ry1 - 1; wy = 16; }
         else iy = static_cast<int>(iv);
         const uint32_t* r0 = px + static_cast<size_t>(iy) * stride + ix;
         __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
         __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride)), zero);
-        __m128i vert = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(static_cast<short>(256 - wy))),
-                                                    _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(wy)))),
-                                      8);
-        const short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
-        __m128i h = _mm_mullo_epi16(vert, _mm_set_epi16(r, r, r, r, l, l, l, l));
-        return _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(w.top[wy][wx]))),
+                                    _mm_mullo_epi16(b, _mm_load_si128(reinterpret_cast<const __m128i*>(w.bottom[wy][wx]))));
+        return _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
     }
 };
 
