@@ -154,7 +154,8 @@ bool CoinStream::init(int n, const Vec2& from, const Vec2& to, double speed, boo
             DelayTime::create(wait), FadeIn::create(fade), DelayTime::create(std::max(0.0f, seconds - 2 * fade)),
             withMoneySound ? CallFunc::create([] { playEffect("sound/payout-money.mp3"); }) : nullptr,
             FadeOut::create(fade)));
-        coin->runAction(Sequence::create(DelayTime::create(wait), BezierTo::create(seconds, curve), RemoveSelf::create(true)));
+        coin->runAction(
+            Sequence::create(DelayTime::create(wait), BezierTo::create(seconds, curve), RemoveSelf::create(true)));
         d += gap;
         if (u() < 0.4)
             runAction(Sequence::create(DelayTime::create(static_cast<float>(u() * 0.4 + 0.5)),

@@ -48,8 +48,8 @@ float durationAfterBounce = 0.3f;
 struct ShakeStep {
     float x, y, angle;
 };
-const ShakeStep kShakeData[11] = {{2, 1, 0},  {-1, -2, -1}, {-3, 0, 1},  {0, 2, 0},  {1, -1, 1}, {-1, 1, -1},
-                                  {-3, -2, 0}, {2, 1, -1},  {-1, -2, 1}, {2, -1, 0}, {1, -2, -1}};
+const ShakeStep kShakeData[11] = {{2, 1, 0},   {-1, -2, -1}, {-3, 0, 1},  {0, 2, 0},  {1, -1, 1}, {-1, 1, -1},
+                                  {-3, -2, 0}, {2, 1, -1},   {-1, -2, 1}, {2, -1, 0}, {1, -2, -1}};
 
 const BlendFunc kAdditive{GL_SRC_ALPHA, GL_ONE};
 
@@ -214,11 +214,16 @@ SlotReel* GameFieldView::getReel(int i) const {
 
 Layer* GameFieldView::getBarLayer(int i) const {
     switch (i) {
-        case 0: return spinBars;
-        case 1: return startBars;
-        case 2: return wonBars;
-        case 3: return anticipationBars;
-        default: return nullptr;
+        case 0:
+            return spinBars;
+        case 1:
+            return startBars;
+        case 2:
+            return wonBars;
+        case 3:
+            return anticipationBars;
+        default:
+            return nullptr;
     }
 }
 
@@ -231,7 +236,9 @@ Node* GameFieldView::frameLayerChild(int base, int reel, int row) const {
     return frameLayer ? frameLayer->getChildByTag(base + reel + 10 * row) : nullptr;
 }
 
-Node* GameFieldView::machineFrame() const { return getParent() ? getParent()->getChildByTag(kMachineFrameTag) : nullptr; }
+Node* GameFieldView::machineFrame() const {
+    return getParent() ? getParent()->getChildByTag(kMachineFrameTag) : nullptr;
+}
 
 Node* GameFieldView::levelOverlay() const { return getChildByTag(kLevelOverlayTag); }
 
@@ -284,7 +291,8 @@ void GameFieldView::pointSet() {
 
 // ---- binding an outcome and the spin -----------------------------------------------------------------
 
-void GameFieldView::setGameField(int* field, const std::vector<int32_t> (&strips)[5], const int32_t* lengths, int mode) {
+void GameFieldView::setGameField(int* field, const std::vector<int32_t> (&strips)[5], const int32_t* lengths,
+                                 int mode) {
     const int* pointers[5];
     int sizes[5];
     for (int i = 0; i < 5; ++i) {
@@ -455,7 +463,8 @@ void GameFieldView::bounceAnimationBeginsReel(SlotReel* reel) {
     runAction(Sequence::create(DelayTime::create(quick ? 0.03f : 0.05f), CallFunc::create([this, k, dustZ] {
                                    const Vec2 at = Vec2(getReelXPos(k), 0.17f * winSize.height) +
                                                    (frameLayer ? frameLayer->getPosition() : Vec2::ZERO);
-                                   if (ParticleSystemQuad* dust = addPSystemName("Particles/Reelboom1.plist", at, 0.7f, true)) {
+                                   if (ParticleSystemQuad* dust =
+                                           addPSystemName("Particles/Reelboom1.plist", at, 0.7f, true)) {
                                        dust->setLocalZOrder(dustZ);
                                        dust->setDuration(durationAfterBounce);
                                    }
@@ -581,7 +590,8 @@ void GameFieldView::startSpiralParticleForReelIndex(int reel) {
                                          EaseSineInOut::create(MoveTo::create(seconds, p1)));
         auto* toLeft = Sequence::create(CallFuncN::create([](Node* r) { r->setLocalZOrder(-1); }),
                                         EaseSineInOut::create(MoveTo::create(seconds, p0)));
-        rocket->runAction(RepeatForever::create(n == 0 ? Sequence::create(toRight, toLeft) : Sequence::create(toLeft, toRight)));
+        rocket->runAction(
+            RepeatForever::create(n == 0 ? Sequence::create(toRight, toLeft) : Sequence::create(toLeft, toRight)));
     }
 }
 
@@ -596,8 +606,8 @@ void GameFieldView::stopSpiralParticleForReelIndex(int reel) {
         rocket->setAutoRemoveOnFinish(true);
         rocket->setTag(Node::INVALID_TAG);  // a stopped rocket is not found again
     }
-    if (any && reel == 4 && anticipationActive && countOfSymbol(kSymbolFreeSpin) < 3 && countOfSymbol(kSymbolBonus) < 3 &&
-        countOfSymbol(kSymbolJackpot) < 3)
+    if (any && reel == 4 && anticipationActive && countOfSymbol(kSymbolFreeSpin) < 3 &&
+        countOfSymbol(kSymbolBonus) < 3 && countOfSymbol(kSymbolJackpot) < 3)
         playEffect("sound/oh.mp3");
 }
 
@@ -693,7 +703,8 @@ void GameFieldView::setLineAllFirstTextures() {
     }
 }
 
-ParticleSystemQuad* GameFieldView::addPSystemName(const std::string& file, const Vec2& pos, float duration, bool cache) {
+ParticleSystemQuad* GameFieldView::addPSystemName(const std::string& file, const Vec2& pos, float duration,
+                                                  bool cache) {
     ValueMap dictionary;
     auto cached = particleCache.find(file);
     if (cached != particleCache.end()) {
@@ -742,7 +753,8 @@ void GameFieldView::animateSpinEnded() {
     for (int k = 0; k < reels::kReels; ++k) {
         const int reel = leftToRight ? k : reels::kReels - 1 - k;
         if (Node* bar = spinBars->getChildByTag(kSpinBarTagBase + reel))
-            bar->runAction(Sequence::create(DelayTime::create(k / 24.0f), FadeTo::create(0.3f, 128), FadeOut::create(0.6f)));
+            bar->runAction(
+                Sequence::create(DelayTime::create(k / 24.0f), FadeTo::create(0.3f, 128), FadeOut::create(0.6f)));
     }
     scheduleOnce(&GameFieldView::hideBars, 1.0667f);
 }
@@ -827,7 +839,8 @@ void GameFieldView::nextShakeAnimationStage(float) {
     if (Node* frame = machineFrame())
         frame->runAction(Spawn::create(RotateTo::create(t, step.angle), MoveTo::create(t, frameShakeHome + offset)));
     if (Node* overlay = levelOverlay())
-        overlay->runAction(Spawn::create(RotateTo::create(t, step.angle), MoveTo::create(t, levelOverlayHome + offset)));
+        overlay->runAction(
+            Spawn::create(RotateTo::create(t, step.angle), MoveTo::create(t, levelOverlayHome + offset)));
     ++shakeStage;
     scheduleOnce(&GameFieldView::nextShakeAnimationStage, t + 0.0001f);
 }

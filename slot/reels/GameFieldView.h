@@ -130,8 +130,8 @@ public:
     void abortWinAnimation();
     void stopWinFire();
     // A rising, fading label in the bitmap font "fonts/red1.fnt", added to any node at z 10.
-    static void addSwingLabel(engine::Node* parent, const engine::Vec2& position, const std::string& text, float seconds,
-                              bool popIn);
+    static void addSwingLabel(engine::Node* parent, const engine::Vec2& position, const std::string& text,
+                              float seconds, bool popIn);
     static engine::FiniteTimeAction* getAnimationForSwing(const engine::Vec2& position, float seconds);
     engine::Sprite* getMultyBubbleIndex(int index, int kind);
     void makeAdvSymbolPSAt(const engine::Vec2& position);

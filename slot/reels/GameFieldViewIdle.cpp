@@ -141,7 +141,8 @@ void GameFieldView::startIdleWave(bool diagonal) {
             if (!s) continue;
             s->setOpacity(255);
             const float d = static_cast<float>(reels::idleWaveDelay(diagonal, row, reel, played));
-            s->runAction(Sequence::create(DelayTime::create(d), EaseSineInOut::create(ScaleTo::create(a, 0.95f * scale)),
+            s->runAction(Sequence::create(DelayTime::create(d),
+                                          EaseSineInOut::create(ScaleTo::create(a, 0.95f * scale)),
                                           EaseSineInOut::create(ScaleTo::create(a, scale))));
         }
     }
@@ -200,9 +201,9 @@ void GameFieldView::animateBigSpinSprites(float) {
         big->setPosition(at);
         animationField->addChild(big, 12, kBigSpinTagBase + k);
         ++k;
-        big->runAction(Sequence::create(DelayTime::create(1), Spawn::create(FadeIn::create(1), ScaleTo::create(1, scale),
-                                                                            MoveTo::create(1, Vec2(getReelXPos(reel),
-                                                                                                   winSize.height / 2)))));
+        big->runAction(Sequence::create(DelayTime::create(1),
+                                        Spawn::create(FadeIn::create(1), ScaleTo::create(1, scale),
+                                                      MoveTo::create(1, Vec2(getReelXPos(reel), winSize.height / 2)))));
     }
     if (screen) screen->clearWinLineDrawing();
     scheduleOnce(&GameFieldView::showBigSpinBanner, 3.0f);

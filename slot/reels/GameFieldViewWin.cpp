@@ -131,7 +131,8 @@ bool GameFieldView::beginPreWinAnimation(const ValueVector& lines, int afterStep
         const double wait = std::max({0.0, flipTime, delayHigh, delayLow});
         if (afterStep > 0) {
             afterPreWinStep = afterStep;
-            scheduleOnce([this](float) { performAfterScatterAnimationBlock(); }, static_cast<float>(wait), "preWinAfterStep");
+            scheduleOnce([this](float) { performAfterScatterAnimationBlock(); }, static_cast<float>(wait),
+                         "preWinAfterStep");
         }
         return true;
     }
@@ -184,17 +185,17 @@ float GameFieldView::flipAllWildsOnAnimaionFieldWithWonLines(const ValueVector& 
             Sprite* s = fieldSprite(reel, row);
             if (!s) continue;
             // Half a turn to the edge, the wild's picture, half a turn back.
-            auto* flip = Sequence::create(
-                DelayTime::create(static_cast<float>(delay)), ScaleTo::create(0.17f, 0, scale),
-                CallFuncN::create([this, wildFrame](Node* n) {
-                    auto* sprite = static_cast<Sprite*>(n);
-                    sprite->setSpriteFrame(wildFrame.get());
-                    sprite->setTextureRect(wildFrameRect, wildFrameRotated, wildFrameSize);
-                    const int cell = sprite->getTag() - kFieldCellTagBase;
-                    if (cell >= 0 && cell % 10 < reels::kReels && cell / 10 < reels::kMaxRows)
-                        animationFieldSymbols[cell / 10][cell % 10] = kSymbolWild;
-                }),
-                ScaleTo::create(0.17f, scale, scale));
+            auto* flip =
+                Sequence::create(DelayTime::create(static_cast<float>(delay)), ScaleTo::create(0.17f, 0, scale),
+                                 CallFuncN::create([this, wildFrame](Node* n) {
+                                     auto* sprite = static_cast<Sprite*>(n);
+                                     sprite->setSpriteFrame(wildFrame.get());
+                                     sprite->setTextureRect(wildFrameRect, wildFrameRotated, wildFrameSize);
+                                     const int cell = sprite->getTag() - kFieldCellTagBase;
+                                     if (cell >= 0 && cell % 10 < reels::kReels && cell / 10 < reels::kMaxRows)
+                                         animationFieldSymbols[cell / 10][cell % 10] = kSymbolWild;
+                                 }),
+                                 ScaleTo::create(0.17f, scale, scale));
             flip->setTag(kWildFlipActionTag);
             s->runAction(flip);
             longest = std::max(longest, delay + 0.34);
@@ -481,8 +482,8 @@ void GameFieldView::continueWithWinLabel() {
             bubble->setPosition(at);
             addChild(bubble, 110);
             playEffect(format("sound/multi_bubble_%d.mp3", b % 10 + 1));
-            bubble->runAction(
-                Sequence::create(DelayTime::create(0.18f), getAnimationForSwing(at, labelSeconds), RemoveSelf::create(true)));
+            bubble->runAction(Sequence::create(DelayTime::create(0.18f), getAnimationForSwing(at, labelSeconds),
+                                               RemoveSelf::create(true)));
             bubble->setScale(0);
             bubble->runAction(Sequence::create(ScaleTo::create(0.1f, fScaleN * 1.1f), ScaleTo::create(0.1f, fScaleN)));
         }
@@ -498,7 +499,8 @@ void GameFieldView::continueWithWinLabel() {
 }
 
 void GameFieldView::fadeoutLineContent() {
-    if (cyclingLines.empty() || currentLineIndex < 0 || currentLineIndex >= static_cast<int>(cyclingLines.size())) return;
+    if (cyclingLines.empty() || currentLineIndex < 0 || currentLineIndex >= static_cast<int>(cyclingLines.size()))
+        return;
     const reels::WonLine line = reels::readWonLine(cyclingLines[currentLineIndex]);
     const bool hasNext = currentLineIndex + 1 < static_cast<int>(cyclingLines.size());
     const reels::WonLine next = hasNext ? reels::readWonLine(cyclingLines[currentLineIndex + 1]) : reels::WonLine();
@@ -600,7 +602,8 @@ void GameFieldView::rainAction1(Node* rain) {
 
 // ---- labels and bubbles -------------------------------------------------------------------------------
 
-void GameFieldView::addSwingLabel(Node* parent, const Vec2& position, const std::string& text, float seconds, bool popIn) {
+void GameFieldView::addSwingLabel(Node* parent, const Vec2& position, const std::string& text, float seconds,
+                                  bool popIn) {
     if (!parent) return;
     Label* label = Label::createWithBMFont("fonts/red1.fnt", text);
     label->setScale(fScaleN * 0.6f);
@@ -608,7 +611,8 @@ void GameFieldView::addSwingLabel(Node* parent, const Vec2& position, const std:
     label->runAction(Sequence::create(getAnimationForSwing(position, seconds), RemoveSelf::create(true)));
     if (popIn) {
         label->setScale(0.05f);
-        label->runAction(Sequence::create(ScaleTo::create(0.1f * seconds, 0.6f), ScaleTo::create(0.1f * seconds, 0.5f)));
+        label->runAction(
+            Sequence::create(ScaleTo::create(0.1f * seconds, 0.6f), ScaleTo::create(0.1f * seconds, 0.5f)));
     }
     parent->addChild(label, 10);
 }
@@ -625,9 +629,9 @@ FiniteTimeAction* GameFieldView::getAnimationForSwing(const Vec2& p, float secon
         moves.push_back(BezierTo::create(seconds / 6, c));
         previousY = c.endPosition.y;
     }
-    return Spawn::create(Sequence::create(moves),
-                         Sequence::create(FadeTo::create(0.7f * seconds, 255),
-                                          EaseSineIn::create(FadeOut::create(0.3f * seconds))));
+    return Spawn::create(
+        Sequence::create(moves),
+        Sequence::create(FadeTo::create(0.7f * seconds, 255), EaseSineIn::create(FadeOut::create(0.3f * seconds))));
 }
 
 Sprite* GameFieldView::getMultyBubbleIndex(int index, int kind) {
@@ -667,8 +671,9 @@ void GameFieldView::makeComboAnimationX(int, double, bool show, int ratio) {
     banner->setAnchorPoint(Vec2(0.5f, 0));
     addChild(banner, 25);
     banner->setPosition(Vec2(0.5f * winSize.width, 1.5f * banner->getBoundingBox().size.height));
-    comboTarget = Vec2(0.5f * winSize.width,
-                       static_cast<float>(reels::comboVerticalCorrection(level) * symbolVerticalPlace + 0.5 * winSize.height));
+    comboTarget =
+        Vec2(0.5f * winSize.width,
+             static_cast<float>(reels::comboVerticalCorrection(level) * symbolVerticalPlace + 0.5 * winSize.height));
     banner->runAction(Sequence::create(CallFunc::create([this] { addps1Block(); }),
                                        EaseSineOut::create(MoveTo::create(0.3f, comboTarget)), DelayTime::create(1.5f),
                                        FadeTo::create(0.15f, 0), RemoveSelf::create(true)));
@@ -717,8 +722,8 @@ void GameFieldView::animateNormalLineStart() {
     }
     for (int i = 0; i < reels::kReels; ++i)
         if (Node* bar = startBars->getChildByTag(kStartBarTagBase + i))
-            bar->runAction(Sequence::create(DelayTime::create(i / 112.0f), FadeIn::create(0.1f), DelayTime::create(0.1f),
-                                            FadeOut::create(0.5f)));
+            bar->runAction(Sequence::create(DelayTime::create(i / 112.0f), FadeIn::create(0.1f),
+                                            DelayTime::create(0.1f), FadeOut::create(0.5f)));
     startBars->setVisible(true);
     scheduleOnce(&GameFieldView::hideStartBars, 0.835714f);
 }

@@ -148,10 +148,14 @@ int bubbleKind(int row, int count) {
 engine::Vec2 bubbleOffset(int kind, float h, double reelDistance) {
     const float dx = static_cast<float>(0.68 * reelDistance);
     switch (kind) {
-        case 0: return engine::Vec2(-dx, 0.6f * h);
-        case 1: return engine::Vec2(dx, 0.6f * h);
-        case 2: return engine::Vec2(-dx, -0.4f * h);
-        default: return engine::Vec2(dx, -0.4f * h);
+        case 0:
+            return engine::Vec2(-dx, 0.6f * h);
+        case 1:
+            return engine::Vec2(dx, 0.6f * h);
+        case 2:
+            return engine::Vec2(-dx, -0.4f * h);
+        default:
+            return engine::Vec2(dx, -0.4f * h);
     }
 }
 

@@ -53,12 +53,12 @@ bool featureSymbolFlashes(int reel, int symbol, const int landed[kFeatureSymbolC
 // ---- the quick stop of one reel ----
 
 struct QuickStopPlan {
-    bool stops = false;      // false: the reel is near its end and finishes its normal run
-    double remaining = 0;    // u: rows left beyond the measuring window
-    int firstIndex = 0;      // n: the sequence index whose place the last result row takes
-    double fraction = 0;     // f: u - floor(u)
-    double moveRows = 0;     // the final slide, in rows (4 + f)
-    double timeRows = 0;     // its duration in rows of the spin's pace (2 + f)
+    bool stops = false;    // false: the reel is near its end and finishes its normal run
+    double remaining = 0;  // u: rows left beyond the measuring window
+    int firstIndex = 0;    // n: the sequence index whose place the last result row takes
+    double fraction = 0;   // f: u - floor(u)
+    double moveRows = 0;   // the final slide, in rows (4 + f)
+    double timeRows = 0;   // its duration in rows of the spin's pace (2 + f)
 };
 
 // y, homeY: the reel's current and rest y; rowPitch V; sequenceLength L; rows R (3 or 4).
@@ -85,9 +85,9 @@ struct Cell {
 // highlight order], read with checks: a missing or damaged entry reads as no win.
 struct WonLine {
     double multiplier = 0;
-    int count = 0;        // clamped to 0..5
+    int count = 0;  // clamped to 0..5
     int symbol = -1;
-    int rows[kReels] = {};  // each clamped to 0..3
+    int rows[kReels] = {};                // each clamped to 0..3
     int order[kReels] = {0, 1, 2, 3, 4};  // each clamped to 0..4
 };
 WonLine readWonLine(const engine::Value& entry);

@@ -208,7 +208,9 @@ void SlotReel::beginAnimation() {
     }
 }
 
-void SlotReel::moveToEndPosition() { Node::setPosition(Vec2(getPositionX(), getPositionY() + static_cast<float>(totalTravel))); }
+void SlotReel::moveToEndPosition() {
+    Node::setPosition(Vec2(getPositionX(), getPositionY() + static_cast<float>(totalTravel)));
+}
 
 void SlotReel::dropBlurredStrip() {
     if (!blurredStrip) return;
@@ -240,7 +242,8 @@ void SlotReel::squashAnimation() {
     float delay = 0;
     for (int tag = kStripTagBase + 1 + rows; tag >= kStripTagBase + 1; --tag) {
         if (Node* s = sharpStrip->getChildByTag(tag)) {
-            s->runAction(Sequence::create(DelayTime::create(delay), ScaleTo::create(0.08f, 1.02f * scale, 0.96f * scale),
+            s->runAction(Sequence::create(DelayTime::create(delay),
+                                          ScaleTo::create(0.08f, 1.02f * scale, 0.96f * scale),
                                           ScaleTo::create(0.1f, scale)));
         }
         delay += 0.08f;

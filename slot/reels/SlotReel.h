@@ -49,7 +49,8 @@ public:
     static SlotReel* create();
     ~SlotReel() override;
     void onExit() override;
-    void visit(engine::Renderer* renderer, const engine::AffineTransform& parentTransform, uint32_t parentFlags) override;
+    void visit(engine::Renderer* renderer, const engine::AffineTransform& parentTransform,
+               uint32_t parentFlags) override;
     void update(float dt) override;
     bool init() override;
     // The reel's own setPosition: the first position given (while the home position is unset)

@@ -117,7 +117,8 @@ protected:
 
 TEST_P(SlotReelTest, TheSpinStartsFromWhatIsOnScreen) {
     // The first spin starts from the R + 2 random symbols the reel was built with.
-    const std::vector<int> before(reel->getAnimationSequence().begin() + 1, reel->getAnimationSequence().begin() + 1 + rows);
+    const std::vector<int> before(reel->getAnimationSequence().begin() + 1,
+                                  reel->getAnimationSequence().begin() + 1 + rows);
     for (int id : before) EXPECT_TRUE(id >= 0 && id <= 8) << id;
     prepare();
     ASSERT_TRUE(reel->hasPreparedSpin());
