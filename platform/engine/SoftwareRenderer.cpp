@@ -246,8 +246,9 @@ public:
             for (const Edge& e : _edges)
                 if (e.yTop <= yc && yc < e.yBottom) xs.push_back({e.xAtTop + (yc - e.yTop) * e.dxdy, e.dir});
             if (xs.size() < 2) continue;
-            if (xs.size() == 2) {
-                if (xs[1].x < xs[0].x) std::swap(xs[0], xs[1]);
+            if (xs.size() <= 8) {
+                for (size_t i = 1; i < xs.size(); ++i)
+                    for (size_t j = i; j > 0 && xs[j].x < xs[j - 1].x; --j) std::swap(xs[j], xs[j - 1]);
             } else {
                 std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
             }
@@ -350,9 +351,12 @@ struct NearestSampler {
     const uint32_t* px;
     int stride;
     int ix = 0, iy = 0, dix, diy;
+    // Copies: the pixel stores of a span could otherwise alias them.
+    int rx0, ry0, rx1, ry1;
     explicit NearestSampler(const Paint& paint)
         : p(paint), px(paint.tex->px.data()), stride(paint.tex->w),
-          dix(static_cast<int>(std::lround(paint.ua))), diy(static_cast<int>(std::lround(paint.va))) {}
+          dix(static_cast<int>(std::lround(paint.ua))), diy(static_cast<int>(std::lround(paint.va))),
+          rx0(paint.rx0), ry0(paint.ry0), rx1(paint.rx1), ry1(paint.ry1) {}
     void start(int x, int y) {
         double fx = x + 0.5, fy = y + 0.5;
         // A hair off exact texel borders, so that pixel-aligned copies pick the same texel always.
@@ -360,7 +364,7 @@ struct NearestSampler {
         iy = clampToInt(std::floor(p.va * fx + p.vb * fy + p.vc + 1e-3), INT32_MIN / 2, INT32_MAX / 2);
     }
     SR_INLINE uint32_t next() {
-        int cx = std::clamp(ix, p.rx0, p.rx1), cy = std::clamp(iy, p.ry0, p.ry1);
+        int cx = std::clamp(ix, rx0, rx1), cy = std::clamp(iy, ry0, ry1);
         ix += dix;
         iy += diy;
         return px[static_cast<size_t>(cy) * stride + cx];
@@ -522,6 +526,8 @@ struct NearestFetch {
     NearestSampler s;
     void start(int x, int y) { s.start(x, y); }
     SR_INLINE __m128i next() { return expand(s.next()); }
+    SR_INLINE uint32_t texel() { return s.next(); }
+    static constexpr bool kTexels = true;
 };
 
 // Bilinear weights at 1/16 texel: for fractions (fx, fy) in 0..16, the weights of the top pair
@@ -552,14 +558,17 @@ struct BilinearFetch {
     int64_t u = 0, v = 0, du, dv;
     const BilinearWeights& w = BilinearWeights::get();
     __m128i zero = _mm_setzero_si128();
+    int rx0, ry0, rx1, ry1;  // copies, as for NearestSampler
     explicit BilinearFetch(const Paint& paint)
         : p(paint), px(paint.tex->px.data()), stride(static_cast<size_t>(paint.tex->w)), du(toFixed(paint.ua)),
-          dv(toFixed(paint.va)) {}
+          dv(toFixed(paint.va)), rx0(paint.rx0), ry0(paint.ry0), rx1(paint.rx1), ry1(paint.ry1) {}
     void start(int x, int y) {
         double fx = x + 0.5, fy = y + 0.5;
         u = toFixed(p.ua * fx + p.ub * fy + p.uc - 0.5);
         v = toFixed(p.va * fx + p.vb * fy + p.vc - 0.5);
     }
+    static constexpr bool kTexels = false;
+    SR_INLINE uint32_t texel() { return 0; }
     // Needs a texel rectangle at least two texels each way: edge texels are read in pairs.
     SR_INLINE __m128i next() {
         int64_t iu = u >> 16, iv = v >> 16;
@@ -567,11 +576,11 @@ struct BilinearFetch {
         u += du;
         v += dv;
         int ix, iy;
-        if (iu < p.rx0) { ix = p.rx0; wx = 0; }
-        else if (iu >= p.rx1) { ix = p.rx1 - 1; wx = 16; }
+        if (iu < rx0) { ix = rx0; wx = 0; }
+        else if (iu >= rx1) { ix = rx1 - 1; wx = 16; }
         else ix = static_cast<int>(iu);
-        if (iv < p.ry0) { iy = p.ry0; wy = 0; }
-        else if (iv >= p.ry1) { iy = p.ry1 - 1; wy = 16; }
+        if (iv < ry0) { iy = ry0; wy = 0; }
+        else if (iv >= ry1) { iy = ry1 - 1; wy = 16; }
         else iy = static_cast<int>(iv);
         const uint32_t* r0 = px + static_cast<size_t>(iy) * stride + ix;
         __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
@@ -605,6 +614,22 @@ void simdSpan(const Paint& p, const Surface& surf, int y, int xa, int xb, F fetc
     uint32_t* row = surf.px + static_cast<size_t>(y) * surf.w;
     const uint8_t* mrow = surf.mask ? surf.mask + static_cast<size_t>(y) * surf.w : nullptr;
     int x = xa;
+    if constexpr (F::kTexels) {
+        // Whole texels unmodulated and laid over: opaque pairs are copied, clear pairs skipped.
+        if (!mrow && !modulate && mode == BlendMode::Over) {
+            for (; x + 1 < xb; x += 2) {
+                uint32_t t0 = fetch.texel(), t1 = fetch.texel();
+                if ((t0 & t1) >> 24 == 255) {
+                    row[x] = t0;
+                    row[x + 1] = t1;
+                } else if (t0 | t1) {
+                    __m128i s = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(t1), static_cast<int>(t0)), zero);
+                    __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)), zero);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(blendLanes(s, d, mode), zero));
+                }
+            }
+        }
+    }
     if (!mrow) {
         for (; x + 1 < xb; x += 2) {
             __m128i first = fetch.next();
@@ -636,7 +661,7 @@ void paintSpan(const Paint& p, const Surface& surf, int y, int xa, int xb) {
             break;
         case Paint::Kind::Nearest:
 #if defined(__SSE2__)
-            if (!surf.stencil && p.mode != BlendMode::Generic && p.color != 0xFFFFFFFFu) {
+            if (!surf.stencil && p.mode != BlendMode::Generic) {
                 simdSpan(p, surf, y, xa, xb, NearestFetch{NearestSampler(p)});
                 return;
             }
@@ -1128,16 +1153,35 @@ struct SoftwareRenderer::Impl {
         Vec2 shadowOffset;
         float outlineSize = 0;
 
+        // The fields as raw bytes (the key is only compared), then the font and the lines.
         std::string key() const {
-            char buf[256];
-            std::snprintf(buf, sizeof buf, "%d|%g|%g|%d|%d|%g|%g|%g|%02x%02x%02x%02x|%d%d%d|%02x%02x%02x%02x|%g,%g|%g|",
-                          bitmapFont ? 1 : 0, fontSize, lineHeight, hAlign, vAlign, boxW, boxH, scale, color.r,
-                          color.g, color.b, color.a, shadow, outline, glow, effect.r, effect.g, effect.b, effect.a,
-                          shadowOffset.x, shadowOffset.y, outlineSize);
-            std::string k = fontPath + "|" + buf;
+            struct Raw {
+                float fontSize, lineHeight, boxW, boxH, scale, shadowX, shadowY, outlineSize;
+                uint8_t color[4], effect[4];
+                uint8_t flags[6];
+            } raw;
+            std::memset(&raw, 0, sizeof raw);
+            raw.fontSize = fontSize;
+            raw.lineHeight = lineHeight;
+            raw.boxW = boxW;
+            raw.boxH = boxH;
+            raw.scale = scale;
+            raw.shadowX = shadowOffset.x;
+            raw.shadowY = shadowOffset.y;
+            raw.outlineSize = outlineSize;
+            std::memcpy(raw.color, &color, 4);
+            std::memcpy(raw.effect, &effect, 4);
+            raw.flags[0] = bitmapFont;
+            raw.flags[1] = static_cast<uint8_t>(hAlign);
+            raw.flags[2] = static_cast<uint8_t>(vAlign);
+            raw.flags[3] = shadow;
+            raw.flags[4] = outline;
+            raw.flags[5] = glow;
+            std::string k(reinterpret_cast<const char*>(&raw), sizeof raw);
+            k += fontPath;
             for (const auto& l : lines) {
-                k += l;
                 k += '\n';
+                k += l;
             }
             return k;
         }
@@ -1619,6 +1663,44 @@ struct SoftwareRenderer::Impl {
         Face* f = fallbackFace();
         if (!f) return;
         trimGlyphs(*f);
+        int luminance = (base.r * 299 + base.g * 587 + base.b * 114) / 1000;
+        Color4B ink = luminance > 140 ? Color4B(25, 25, 25, 255) : Color4B::WHITE;
+        TextJob job = placeholderLabel(*f, name, L1, L2, th, ink);
+        if (job.lines.empty()) return;
+        auto bmp = text(job);
+        if (!bmp) return;
+        Vec2 u = e1 / L1, v = e2 / L2;
+        if (u.x * v.y - u.y * v.x > 0) u = -u;  // mirrored (pixel y runs down): read left to right anyway
+        Vec2 centre = (P0 + P2) * 0.5f;
+        float w = static_cast<float>(bmp->tex.w), h = static_cast<float>(bmp->tex.h);
+        Vec2 bl = centre - u * (w / 2) - v * (h / 2);
+        Vec2 br = bl + u * w, tl = bl + v * h, tr = br + v * h;
+        Paint p;
+        p.tex = &bmp->tex;
+        p.rx0 = p.ry0 = 0;
+        p.rx1 = bmp->tex.w - 1;
+        p.ry1 = bmp->tex.h - 1;
+        if (!mapTexture(p, bl, br, tl, Vec2(0, h), Vec2(w, h), Vec2(0, 0))) return;
+        p.color = pack(c.opacity, c.opacity, c.opacity, c.opacity);
+        p.setBlend(BlendFunc::ALPHA_PREMULTIPLIED);
+        Vec2 q[4] = {bl, br, tr, tl};
+        path.clear();
+        path.addContour(q, 4);
+        fillPath(path, p, surf);
+    }
+
+    // How a placeholder's name is written in a quad of L1 x L2 pixels: one line, the file name
+    // alone, or two lines, at the largest size that fits; no lines when it would be too small.
+    std::unordered_map<std::string, TextJob> placeholderLabels;
+
+    TextJob placeholderLabel(Face& face, const std::string& name, float L1, float L2, float th, const Color4B& ink) {
+        const int raw[4] = {static_cast<int>(L1 * 4), static_cast<int>(L2 * 4), static_cast<int>(th), ink.r};
+        std::string key(reinterpret_cast<const char*>(raw), sizeof raw);
+        key += name;
+        auto it = placeholderLabels.find(key);
+        if (it != placeholderLabels.end()) return it->second;
+        if (placeholderLabels.size() > 4096) placeholderLabels.clear();
+        Face* f = &face;
         const float maxPx = std::min(14.0f, L2 * 0.4f);
         const float room = L1 - 2 * th - 4, roomHigh = L2 - 2 * th - 2;
         const float lineFactor = 1.17f;  // the fallback font's line height per pixel of size
@@ -1652,12 +1734,11 @@ struct SoftwareRenderer::Impl {
                 }
             }
         }
-        if (fontPx < 5) return;
+        if (fontPx < 5) return placeholderLabels[key] = TextJob();
         long size26 = std::lround(fontPx * 64);
         float widest = 0;
         for (const auto& l : lines) widest = std::max(widest, widthAt(l, fontPx));
         setSize(*f, size26);
-        int luminance = (base.r * 299 + base.g * 587 + base.b * 114) / 1000;
         TextJob job;
         job.lines = lines;
         job.fontPath = Label::kFallbackFont;
@@ -1665,27 +1746,8 @@ struct SoftwareRenderer::Impl {
         job.hAlign = 1;
         job.boxW = std::ceil(widest) + 1;
         job.boxH = std::ceil(static_cast<float>(f->face->size->metrics.height) / 64.0f) * static_cast<float>(lines.size());
-        job.color = luminance > 140 ? Color4B(25, 25, 25, 255) : Color4B::WHITE;
-        auto bmp = text(job);
-        if (!bmp) return;
-        Vec2 u = e1 / L1, v = e2 / L2;
-        if (u.x * v.y - u.y * v.x > 0) u = -u;  // mirrored (pixel y runs down): read left to right anyway
-        Vec2 centre = (P0 + P2) * 0.5f;
-        float w = static_cast<float>(bmp->tex.w), h = static_cast<float>(bmp->tex.h);
-        Vec2 bl = centre - u * (w / 2) - v * (h / 2);
-        Vec2 br = bl + u * w, tl = bl + v * h, tr = br + v * h;
-        Paint p;
-        p.tex = &bmp->tex;
-        p.rx0 = p.ry0 = 0;
-        p.rx1 = bmp->tex.w - 1;
-        p.ry1 = bmp->tex.h - 1;
-        if (!mapTexture(p, bl, br, tl, Vec2(0, h), Vec2(w, h), Vec2(0, 0))) return;
-        p.color = pack(c.opacity, c.opacity, c.opacity, c.opacity);
-        p.setBlend(BlendFunc::ALPHA_PREMULTIPLIED);
-        Vec2 q[4] = {bl, br, tr, tl};
-        path.clear();
-        path.addContour(q, 4);
-        fillPath(path, p, surf);
+        job.color = ink;
+        return placeholderLabels[key] = job;
     }
 
     void drawLabel(const DrawCommand& c, const Surface& surf) {
@@ -1864,6 +1926,7 @@ void SoftwareRenderer::clearCaches() {
     _impl->textureBytes = 0;
     _impl->texts.clear();
     _impl->textBytes = 0;
+    _impl->placeholderLabels.clear();
     _impl->bmfonts.clear();
     for (auto& [path, f] : _impl->faces)
         if (f) {
