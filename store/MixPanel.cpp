@@ -31,3 +31,26 @@ void MixPanel::logRegistrationEvent(int credits, int level, int xp, int purchase
                                              credits, level, xp, purchaseTimes, totalMoneySpent, killStreakCount,
                                              lastKillStreak, biggestWinX, playTime);
 }
+
+void MixPanel::logLevelUpEvent(int credits, int level, int xp, int purchaseTimes, int totalMoneySpent,
+                               int killStreakCount, int lastKillStreak, int biggestWinX, std::string playTime,
+                               int spinCount, int statueWinCount, int featureWinCount, int jackpotWinCount,
+                               int moneyPayed, int creditsFromTrigger, int credit345, int wildCredit, int reservedA,
+                               int location, int reservedB, int levelSeconds) {
+    if (!bridge::JavaBridge::getStaticMethodInfo(kAppActivityClass, "logLevelUpEvent", kLevelUpSignature)) return;
+    bridge::JavaBridge::callStaticVoidMethod(kAppActivityClass, "logLevelUpEvent", kLevelUpSignature, credits, level,
+                                             xp, purchaseTimes, totalMoneySpent, killStreakCount, lastKillStreak,
+                                             biggestWinX, playTime, spinCount, statueWinCount, featureWinCount,
+                                             jackpotWinCount, moneyPayed, creditsFromTrigger, credit345, wildCredit,
+                                             reservedA, location, reservedB, levelSeconds);
+}
+
+void MixPanel::logFriendsShareEvent(int credits, int level, int xp, int purchaseTimes, int totalMoneySpent,
+                                    int killStreakCount, int lastKillStreak, int biggestWinX, std::string playTime,
+                                    int first, int second) {
+    if (!bridge::JavaBridge::getStaticMethodInfo(kAppActivityClass, "logFriendsShareEvent", kFriendsShareSignature))
+        return;
+    bridge::JavaBridge::callStaticVoidMethod(kAppActivityClass, "logFriendsShareEvent", kFriendsShareSignature,
+                                             credits, level, xp, purchaseTimes, totalMoneySpent, killStreakCount,
+                                             lastKillStreak, biggestWinX, playTime, first, second);
+}

@@ -28,6 +28,21 @@ public:
                                      int killStreakCount, int lastKillStreak, int biggestWinX,
                                      std::string playTime);
 
+    // "logLevelUpEvent" "(IIIIIIIILjava/lang/String;IIIIIIIIIIII)V": the snapshot and twelve
+    // figures of the level just finished, in this order.
+    static void logLevelUpEvent(int credits, int level, int xp, int purchaseTimes, int totalMoneySpent,
+                                int killStreakCount, int lastKillStreak, int biggestWinX, std::string playTime,
+                                int spinCount, int statueWinCount, int featureWinCount, int jackpotWinCount,
+                                int moneyPayed, int creditsFromTrigger, int credit345, int wildCredit, int reservedA,
+                                int location, int reservedB, int levelSeconds);
+
+    // "logFriendsShareEvent" "(IIIIIIIILjava/lang/String;II)V": the snapshot and two ints.
+    static void logFriendsShareEvent(int credits, int level, int xp, int purchaseTimes, int totalMoneySpent,
+                                     int killStreakCount, int lastKillStreak, int biggestWinX, std::string playTime,
+                                     int first, int second);
+
+    static constexpr const char* kLevelUpSignature = "(IIIIIIIILjava/lang/String;IIIIIIIIIIII)V";
+    static constexpr const char* kFriendsShareSignature = "(IIIIIIIILjava/lang/String;II)V";
     static constexpr const char* kSessionEndSignature = "(IIIIIIIILjava/lang/String;FIIIIIIIIIIIIIIII)V";
     static constexpr const char* kRegistrationSignature = "(IIIIIIIILjava/lang/String;)V";
 };

@@ -1,0 +1,24 @@
+#include "catalogue/ClosingPopupLayer.h"
+
+bool ClosingPopupLayer::init() { return engine::Layer::init(); }
+
+void ClosingPopupLayer::onEnter() {
+    engine::Layer::onEnter();
+    if (_closed) return;
+    scheduleOnce([this](float) { close(); }, 0.0f, "closeAtOnce");
+}
+
+void ClosingPopupLayer::close() {
+    if (_closed) return;
+    _closed = true;
+    closeAtOnce();
+}
+
+void ClosingPopupLayer::reportToOwner(int code, void* data) {
+    if (_owner) _owner->onAction(this, code, data);
+}
+
+void ClosingPopupLayer::closeAtOnce() {
+    reportToOwner(kActionClose);
+    removeFromParentAndCleanup(true);
+}

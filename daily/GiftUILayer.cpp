@@ -1,0 +1,9 @@
+#include "daily/GiftUILayer.h"
+
+GiftUILayer* GiftUILayer::createGiftUILayer(int type) { return engine::createObject<GiftUILayer>(type); }
+
+bool GiftUILayer::init(int type) {
+    if (!ClosingPopupLayer::init()) return false;
+    this->type = type;
+    return true;
+}

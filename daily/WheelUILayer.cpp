@@ -1,0 +1,9 @@
+#include "daily/WheelUILayer.h"
+
+WheelUILayer* WheelUILayer::createWheelUILayer(int type) { return engine::createObject<WheelUILayer>(type); }
+
+bool WheelUILayer::init(int type) {
+    if (!ClosingPopupLayer::init()) return false;
+    this->type = type;
+    return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The wheel-event popup: type 0 its how-to face, type 1 the wheel-bonus congratulation ("PLAY NOW", which reports kActionPlay).
+// Until the popup itself is built it closes on its first frame and reports kActionClose to its
+// owner (ClosingPopupLayer): nothing is shown, paid or booked.
+#include "catalogue/ClosingPopupLayer.h"
+
+class WheelUILayer : public ClosingPopupLayer {
+public:
+    static WheelUILayer* createWheelUILayer(int type);
+    using ClosingPopupLayer::init;
+    bool init(int type);
+
+    int type = 0;
+};
