@@ -1,162 +1,159 @@
-// The headless game executable. For now it starts the engine, runs a small scene for a few
-// seconds of game time (a moving sprite, a label, a button that is tapped and then held, a
-// once-a-second callback and a fade to a second scene) and prints what happened.
+// The headless game executable: it plays a machine. It starts the local game server in this
+// process (or uses the one named by --server), registers a new guest through the start-up
+// requests, enters a machine as the transition scene does (its reel rules downloaded), opens the
+// slot screen and plays a number of spins by tapping its spin button through the engine, then
+// leaves the machine (the profile upload) and prints a summary.
 //
-//   slotgame [--screenshots DIR]
-//     --screenshots DIR   a PNG picture of every scene that comes on screen, written into DIR
+//   slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--screenshots DIR]
+#include <stdlib.h>
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/Engine.h"
+#include "catalogue/Helpers.h"
+#include "devserver/DevServer.h"
+#include "engine/Director.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/ScreenCapture.h"
-
-using namespace engine;
+#include "engine/TestHarness.h"
+#include "slot/SlotSession.h"
 
 namespace {
 
-std::vector<std::string> g_events;
-
-void event(const std::string& what) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%6.3f s  ", Director::getInstance()->getTotalTime());
-    g_events.push_back(stamp + what);
+void usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--screenshots DIR]\n"
+                 "  --server URL        the game server (default: a local one started in this process)\n"
+                 "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
+                 "  --spins N           spins to play (default 100)\n"
+                 "  --seed S            a repeatable run: the random generators and the game clock start from S\n"
+                 "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
+                 "                      the first spin, into DIR\n");
 }
 
-class DemoApp : public Application {
-public:
-    bool applicationDidFinishLaunching() override {
-        Director* d = Director::getInstance();
-        if (!d->getOpenGLView()) d->setOpenGLView(GLView::createWithRect("slotgame", Rect(0, 0, 960, 640)));
-        d->setAnimationInterval(1.0 / 60);
-        d->runWithScene(makeFirstScene());
-        return true;
-    }
+bool parseInt(const char* text, long low, long high, long& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (*end != '\0' || v < low || v > high) return false;
+    out = v;
+    return true;
+}
 
-private:
-    static Scene* makeFirstScene() {
-        Size win = Director::getInstance()->getWinSize();
-        auto* scene = Scene::create();
-        scene->addChild(LayerColor::create(Color4B(20, 30, 60, 255)), -1);
-
-        auto* title = Label::createWithTTF("Headless engine", "fonts/arial-black.ttf", 30);
-        title->setPosition(win.width / 2, win.height - 40);
-        scene->addChild(title);
-
-        auto* coin = Sprite::create("coin.png");
-        coin->setPosition(100, win.height / 2);
-        scene->addChild(coin);
-        coin->runAction(Sequence::create(EaseSineInOut::create(MoveTo::create(1.5f, Vec2(win.width - 100, win.height / 2))),
-                                         CallFunc::create([] { event("coin arrived"); }),
-                                         ScaleTo::create(0.3f, 1.5f), nullptr));
-        coin->runAction(RepeatForever::create(RotateBy::create(1.0f, 360)));
-
-        auto* button = MenuItemImage::create("spin_normal.png", "spin_pressed.png",
-                                             [](Ref*) { event("button tapped"); });
-        button->setHeldPressCallback([](Ref*) { event("button held for more than 1 s"); });
-        button->setPosition(win.width / 2, 80);
-        auto* menu = Menu::create(button, nullptr);
-        menu->setPosition(Vec2::ZERO);
-        scene->addChild(menu);
-
-        auto* counter = Label::createWithBMFont("fonts/White.fnt", "0");
-        counter->setPosition(win.width / 2, win.height / 2);
-        scene->addChild(counter);
-        auto seconds = std::make_shared<int>(0);
-        counter->schedule(
-            [counter, seconds](float) {
-                counter->setString(std::to_string(++*seconds));
-                event("one second: counter shows " + counter->getString());
-            },
-            1.0f, "count");
-
-        // Scripted input: a tap at 1 s, a 1.2 s hold from 2 s; then a fade to the second scene.
-        auto* dispatcher = Director::getInstance()->getEventDispatcher();
-        Vec2 at = TestHarness::centerOf(button);
-        scene->scheduleOnce([dispatcher, at](float) {
-            dispatcher->touchesBegan({{0, at}});
-            dispatcher->touchesEnded({{0, at}});
-        }, 1.0f, "tap");
-        scene->scheduleOnce([dispatcher, at](float) { dispatcher->touchesBegan({{0, at}}); }, 2.0f, "press");
-        scene->scheduleOnce([dispatcher, at](float) { dispatcher->touchesEnded({{0, at}}); }, 3.2f, "release");
-        scene->scheduleOnce([](float) {
-            event("fading to the second scene");
-            Director::getInstance()->replaceScene(TransitionFade::create(0.5f, makeSecondScene()));
-        }, 3.5f, "next");
-        return scene;
-    }
-
-    class SecondScene : public Scene {
-    public:
-        ENGINE_CREATE_FUNC(SecondScene)
-        void onEnterTransitionDidFinish() override {
-            Scene::onEnterTransitionDidFinish();
-            event("second scene on stage");
-        }
-    };
-
-    static Scene* makeSecondScene() {
-        auto* scene = SecondScene::create();
-        auto* label = Label::createWithTTF("Second scene", "fonts/arial-black.ttf", 40);
-        Size win = Director::getInstance()->getWinSize();
-        label->setPosition(win.width / 2, win.height / 2);
-        scene->addChild(label);
-        return scene;
-    }
-};
+// The peak resident memory of the process, in MiB.
+double peakMemoryMiB() {
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return usage.ru_maxrss / 1024.0;
+}
 
 }  // namespace
 
-static void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: slotgame [--screenshots DIR]\n"
-                 "  --screenshots DIR   write a PNG picture of every new scene into DIR\n");
-}
-
 int main(int argc, char** argv) {
+    SlotSessionOptions options;
     std::string screenshotDir;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        long n = 0;
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
         }
-        if (arg == "--screenshots" && i + 1 < argc && argv[i + 1][0] != '\0') {
+        if (arg == "--screenshots" && value && *value) {
             screenshotDir = argv[++i];
+        } else if (arg == "--server" && value && *value) {
+            options.serverUrl = argv[++i];
+        } else if (arg == "--machine" && parseInt(value, 0, 24, n)) {
+            options.machine = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--spins" && parseInt(value, 0, 1000000, n)) {
+            options.spins = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--seed" && parseInt(value, 0, 4294967295L, n)) {
+            options.seeded = true;
+            options.seed = static_cast<uint32_t>(n);
+            ++i;
         } else {
-            std::fprintf(stderr, "slotgame: %s \"%s\"\n",
-                         arg == "--screenshots" ? "a folder must follow" : "unknown option", arg.c_str());
+            const bool known = arg == "--screenshots" || arg == "--server" || arg == "--machine" || arg == "--spins" ||
+                               arg == "--seed";
+            std::fprintf(stderr, "slotgame: %s \"%s\"\n", known ? "a valid value must follow" : "unknown option",
+                         arg.c_str());
             usage(stderr);
             return 2;
         }
     }
+    engine::setLogQuiet(true);
 
-    setLogQuiet(true);
-    Clock::setFixed(Clock::now());
-    Random::seedFromEntropy();
-
-    // Pictures of every scene that becomes the running scene, while it lives.
-    std::unique_ptr<SceneScreenshotter> screenshots;
-    if (!screenshotDir.empty()) screenshots = std::make_unique<SceneScreenshotter>(screenshotDir);
-
-    DemoApp app;
-    const double seconds = 5.0;
-    int rc = app.run(seconds);
-    Director* d = Director::getInstance();
-
-    std::printf("slotgame: headless engine run, %.1f s of game time, %llu frames at %.0f fps\n", seconds,
-                static_cast<unsigned long long>(d->getTotalFrames()), 1.0 / d->getAnimationInterval());
-    for (const auto& e : g_events) std::printf("  %s\n", e.c_str());
-    const DrawRecord& r = d->getRenderer()->getRecord();
-    std::printf("last frame drew %zu command(s):\n%s", r.drawCount(), r.describe().c_str());
-    if (screenshots) {
-        std::printf("wrote %zu picture(s) into %s\n", screenshots->getFiles().size(),
-                    screenshots->getDirectory().c_str());
-        for (const auto& f : screenshots->getFiles()) std::printf("  %s\n", f.c_str());
-        if (screenshots->getFailures() > 0) rc = rc ? rc : 1;
-        screenshots.reset();
+    // The game server: the one given, or a local one in this process.
+    std::unique_ptr<devserver::DevServer> server;
+    if (options.serverUrl.empty()) {
+        server = std::make_unique<devserver::DevServer>();
+        if (!server->start()) {
+            std::fprintf(stderr, "slotgame: the local game server did not start: %s\n", server->lastError().c_str());
+            return 1;
+        }
+        options.serverUrl = server->baseUrl();
     }
-    d->reset();
+    while (!options.serverUrl.empty() && options.serverUrl.back() == '/') options.serverUrl.pop_back();
+
+    // The app's writable directory: a fresh one for this run (a new install).
+    char pattern[] = "/tmp/slotgame-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "slotgame: no writable directory\n");
+        return 1;
+    }
+    options.writableDir = pattern;
+
+    int rc = 0;
+    {
+        SlotSession session(options);
+        std::unique_ptr<engine::SceneScreenshotter> screenshots;
+        if (!screenshotDir.empty()) screenshots = std::make_unique<engine::SceneScreenshotter>(screenshotDir);
+        session.onSpin = [&](const SlotSpinReport& r) {
+            std::printf("%s\n", SlotSession::describe(r).c_str());
+            if (r.index == 1 && screenshots) {
+                screenshots->shootNextFrame("slot-after-first-spin");
+                session.harness().step();
+            }
+        };
+        std::printf("slotgame: game server %s%s, machine %d, %d spins%s\n", options.serverUrl.c_str(),
+                    server ? " (in this process)" : "", options.machine, options.spins,
+                    options.seeded ? (", seed " + std::to_string(options.seed)).c_str() : "");
+        const bool ok = session.run();
+        const SlotSessionSummary& s = session.summary();
+        if (!ok) {
+            std::fprintf(stderr, "slotgame: %s\n", session.error().c_str());
+            rc = 1;
+        } else {
+            if (s.stoppedForCredits) std::printf("the credits no longer cover the bet: the run ends early\n");
+            std::printf("summary: player %s, %d spins, total bet %s, total won %s, observed return %.2f %%\n",
+                        s.playerId.c_str(), s.spins, numberWithCommas(s.totalBet).c_str(),
+                        numberWithCommas(s.totalWon).c_str(), s.totalBet > 0 ? 100.0 * s.totalWon / s.totalBet : 0.0);
+            std::printf("         credits %s -> %s, level %d -> %d, %lu profile uploads\n",
+                        numberWithCommas(s.creditsAtStart).c_str(), numberWithCommas(s.creditsAtEnd).c_str(),
+                        s.levelAtStart + 1, s.levelAtEnd + 1, s.profileUploads);
+            std::printf("         %.1f s of game time simulated in %.2f s of wall time (%.0fx), peak memory %.1f MiB\n",
+                        s.gameSeconds, s.wallSeconds, s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0,
+                        peakMemoryMiB());
+        }
+        if (screenshots) {
+            std::printf("wrote %zu picture(s) into %s\n", screenshots->getFiles().size(),
+                        screenshots->getDirectory().c_str());
+            for (const auto& f : screenshots->getFiles()) std::printf("  %s\n", f.c_str());
+            if (screenshots->getFailures() > 0 && rc == 0) rc = 1;
+            screenshots.reset();
+        }
+    }
+    engine::HttpClient::destroyInstance();
+    if (server) server->stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(options.writableDir, ignored);
     return rc;
 }

@@ -20,12 +20,13 @@
 //                                    double-up button, music and reel sound, play time
 //   GameControllerViewEffects.cpp    orbs, spin-button particles, win line, background cross-fade,
 //                                    curtains and bonus-game hand-over, lightening banner flip
-//   GameControllerViewBridge.cpp     what the reels view and the outcome rules ask of the screen
+//   GameControllerViewBridge.h       what the reels view and the outcome rules ask of the screen
 //   GameControllerViewFeatures.cpp   popups and offers, tutorials, jackpot and wheel win shows, the
 //                                    results popup, free-spins banner and double-up hand-overs
 //                                    (filled in by the slot-screen features work)
 //   GameControllerViewPanels.cpp     the panels above the reels, the leaderboard panel, the pay
 //                                    table and the feature popups they open (likewise)
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ public:
     ~GameControllerView() override;
     // The live slot screen, or null.
     static GameControllerView* getInstance();
+    // Seeds the reel rules' field generator of the screens built from now on with seed, seed + 1,
+    // ... (repeatable runs) instead of the clock; 0 goes back to the clock.
+    static void setFieldGeneratorSeed(uint32_t seed);
 
     // ---- engine callbacks ----
     void onEnterTransitionDidFinish() override;
@@ -456,11 +460,18 @@ private:
     void settleTriggeringLineWin();
     // Whether a line of the last evaluation held a wild.
     bool lastEvaluationHadWild() const;
+    // The bet buttons' common step after the bet index changed.
+    void betChanged(engine::Ref* sender);
+    // The level-up presentation: the last win hidden, the reels' idle left, the popup 1.1 s later.
+    void presentLevelUp();
 
     std::unique_ptr<SlotRules> slotRules;
     std::unique_ptr<Bridge> bridge;
     std::unique_ptr<GameData> blankRecord;
     double progressShown = 0;  // the XP bar's percentage while it has no bar
+    bool leaving = false;      // exitGame has run
+    static uint32_t fieldSeed;
+    static uint32_t fieldSeedsUsed;
 };
 
 // ---- free functions and globals of the slot screen ---------------------------------------------------

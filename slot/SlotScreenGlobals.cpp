@@ -1,14 +1,119 @@
 #include "slot/SlotScreenGlobals.h"
 
-const double limit_xp[kLevelCount] = {};
-double xpNeededForLevel(int level) { return limit_xp[level < 0 ? 0 : (level >= kLevelCount ? kLevelCount - 1 : level)]; }
+#include <string>
+
+#include "catalogue/Globals.h"
+#include "engine/FileUtils.h"
+#include "engine/Value.h"
+#include "slot/math/BetTables.h"
+#include "slot/reels/ReelGlobals.h"
+
+// Level index L needs the stage length of L (8, 12, 16, 20, 25 for 0..4, then 33) times the highest
+// stake of L (betLadder[maxBetStepByLevel[min(L, 28)]]).
+const double limit_xp[kLevelCount] = {
+    40000, 90000, 200000, 500000, 1250000, 8250000,
+    16500000, 16500000, 24750000, 24750000, 33000000, 33000000,
+    49500000, 49500000, 66000000, 66000000, 99000000, 99000000,
+    165000000, 165000000, 330000000, 330000000, 660000000, 660000000,
+    1650000000, 1650000000, 2475000000, 2475000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+    3300000000, 3300000000, 3300000000, 3300000000, 3300000000, 3300000000,
+};
+
+double xpNeededForLevel(int level) {
+    if (level < 0) level = 0;
+    if (level >= kLevelCount) level = kLevelCount - 1;
+    return limit_xp[level];
+}
+
 double LevelAwardRatio = 0;
+int firstBigWinIndex = -1;
+
 engine::Size symbolSizes[5];
 double symbolVerticalSpaces[5] = {};
 double symbolVerticalPlaces[5] = {};
 engine::Size reelSize;
 double symbolHorizontalSpace = 0;
-bool loadReelGeometry(const char*) { return false; }
+
+bool loadReelGeometry(const char* file) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(file);
+    if (path.empty() || !files->isFileExist(path)) return false;
+    const engine::ValueMap root = files->getValueMapFromFile(path);
+    if (root.empty()) return false;
+    auto number = [](const engine::ValueMap& map, const char* key) {
+        auto it = map.find(key);
+        return it == map.end() ? 0.0 : it->second.asDouble();
+    };
+    auto dictionary = [&root](const std::string& key) -> const engine::ValueMap* {
+        auto it = root.find(key);
+        if (it == root.end() || it->second.getType() != engine::Value::Type::MAP) return nullptr;
+        return &it->second.asValueMap();
+    };
+    double lastWidth = 0;
+    for (int k = 1; k <= 4; ++k) {
+        if (const engine::ValueMap* size = dictionary("symbolSize" + std::to_string(k))) {
+            symbolSizes[k] = engine::Size(static_cast<float>(number(*size, "Width") * 2.05 * realX),
+                                          static_cast<float>(number(*size, "Height") * 2 * realY));
+            lastWidth = symbolSizes[k].width;
+        }
+        const std::string spaceKey = "symbolVerticalSpace" + std::to_string(k);
+        if (root.count(spaceKey)) {
+            symbolVerticalSpaces[k] = root.at(spaceKey).asDouble() * realY;
+            symbolVerticalPlaces[k] = symbolSizes[k].height + symbolVerticalSpaces[k];
+        }
+    }
+    if (const engine::ValueMap* reel = dictionary("reelSize"))
+        reelSize = engine::Size(static_cast<float>(number(*reel, "Width") * realX),
+                                static_cast<float>(number(*reel, "Height") * realY));
+    symbolHorizontalSpace = number(root, "symbolHorizontalSpace") * realX;
+    symbolHorizontalPlace = lastWidth + symbolHorizontalSpace;
+    return true;
+}
+
 NewHabarRecord _newHabar;
 PromoRecord volcanoPromo;
 PromoRecord underwaterPromo;

@@ -17,6 +17,10 @@ double xpNeededForLevel(int level);
 // The ratio of the stage length at the last level-up to the configured stage length.
 extern double LevelAwardRatio;
 
+// The run whose gameCount equals it gets three wilds: a random number modulo 10 drawn at launch;
+// -1 (never) until the launch draws it.
+extern int firstBigWinIndex;
+
 // ---- reel-window geometry --------------------------------------------------------------------------
 
 // Entries 1..4 by visible row count (entry 0 unused), in window points; filled at start-up from

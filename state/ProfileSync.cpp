@@ -569,7 +569,10 @@ void saveUserInfo() {
     request->setRequestData(body.data(), body.size());
     engine::HttpClient::getInstance()->send(request);
     request->release();
+    ++profileUploadsSent;
 }
+
+unsigned long profileUploadsSent = 0;
 
 // ---- Restore ----------------------------------------------------------------------------------
 

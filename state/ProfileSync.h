@@ -22,6 +22,9 @@
 // outcomes. The random generators are not re-seeded here.
 void saveUserInfo();
 
+// The uploads saveUserInfo has sent since the program started.
+extern unsigned long profileUploadsSent;
+
 // The profile object of the current record (steps of the upload before printing). Refills an
 // empty luck history in the record with six draws of the dSFMT generator.
 engine::ValueMap buildProfileMap();

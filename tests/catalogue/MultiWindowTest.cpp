@@ -299,6 +299,13 @@ TEST_F(MultiWindowTest, KindActionsReachTheLobbyAndTheSlotScreen) {
         harness.step();
         EXPECT_EQ(WorldLayer::getInstance(), nullptr);
         EXPECT_EQ(GameControllerView::getInstance(), nullptr);
+        if (c.leavesMachine) {
+            // Leaving the machine replaced the scene (the transition scene); the next case runs on
+            // a fresh one.
+            harness.stepSeconds(1.0);
+            scene = engine::Scene::create();
+            harness.runScene(scene);
+        }
     }
 }
 

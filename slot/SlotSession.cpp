@@ -1,0 +1,491 @@
+#include "slot/SlotSession.h"
+
+#include <rapidjson/document.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "catalogue/AssetAccess.h"
+#include "catalogue/CommonUtiles.h"
+#include "catalogue/Globals.h"
+#include "catalogue/Helpers.h"
+#include "catalogue/Rules.h"
+#include "catalogue/ServerConfig.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/MainQueue.h"
+#include "engine/MenuItem.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/TestHarness.h"
+#include "engine/UserDefault.h"
+#include "lobby/FacebookInterface.h"
+#include "slot/GameControllerView.h"
+#include "slot/SlotScreenGlobals.h"
+#include "slot/math/SlotMath.h"
+#include "slot/reels/GameFieldView.h"
+#include "state/GameConfig.h"
+#include "state/GameData.h"
+#include "state/NetworkLayer.h"
+#include "state/ProfileSync.h"
+
+using namespace engine;
+
+namespace {
+
+// The moment a repeatable run's game clock starts at (a Tuesday).
+constexpr double kSeededStartTime = 1700000000.0;
+
+int intOf(const rapidjson::Value& doc, const char* name, int fallback = 0) {
+    auto it = doc.FindMember(name);
+    return it != doc.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
+}
+
+bool numberOf(const rapidjson::Value& doc, const std::string& name, double& out) {
+    auto it = doc.FindMember(name.c_str());
+    if (it == doc.MemberEnd() || !it->value.IsNumber()) return false;
+    out = it->value.GetDouble();
+    return true;
+}
+
+std::string textOf(const rapidjson::Value& doc, const char* name) {
+    auto it = doc.FindMember(name);
+    return it != doc.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString(), it->value.GetStringLength())
+                                                         : std::string();
+}
+
+}  // namespace
+
+// The requests of the session: a NetworkLayer of its own, whose answers land in the session's
+// waiting flags.
+class SlotSession::Requests : public NetworkLayer {
+public:
+    using Done = std::function<void(HttpResponse*)>;
+    // GET of the URL; `done` receives the answer on the main thread.
+    void get(const std::string& url, Done done) {
+        auto* request = new HttpRequest();
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setUrl(url);
+        request->setResponseCallback([this, done](HttpClient*, HttpResponse* response) {
+            if (response) removeNetworkRequest(response->getHttpRequest());
+            done(response);
+        });
+        sendNetworkRequest(request);
+        request->release();
+    }
+    ~Requests() { cleanNetworkRequests(); }
+};
+
+SlotSession::SlotSession(SlotSessionOptions options) : _options(std::move(options)) {
+    TestHarness::Options h;
+    h.startTime = _options.seeded ? kSeededStartTime : Clock::now();
+    h.quietLog = true;
+    _harness = std::make_unique<TestHarness>(h);
+    _requests = std::make_unique<Requests>();
+}
+
+SlotSession::~SlotSession() {
+    _requests.reset();
+    HttpClient::getInstance();  // answers still owed are dropped by their cleared callbacks
+    _harness.reset();
+    if (_record) _cData = _previousRecord;
+}
+
+GameControllerView* SlotSession::screen() const { return GameControllerView::getInstance(); }
+
+bool SlotSession::fail(const std::string& why) {
+    if (_error.empty()) _error = why;
+    return false;
+}
+
+bool SlotSession::waitForAnswers(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(_options.httpTimeoutSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return done();
+        if (MainQueue::getInstance().drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// ---- start-up ------------------------------------------------------------------------------------
+
+bool SlotSession::startUp() {
+    _wallStart = std::chrono::steady_clock::now();
+    if (_options.serverUrl.empty()) return fail("no game server address");
+    if (_options.writableDir.empty()) return fail("no writable directory");
+    ServerConfig::setHost(_options.serverUrl);
+    ServerConfig::setSocialHost(_options.serverUrl);
+
+    FileUtils* files = FileUtils::getInstance();
+    std::string dir = _options.writableDir;
+    if (dir.back() != '/') dir += '/';
+    files->createDirectory(dir);
+    UserDefault::destroyInstance();
+    files->setWritablePath(dir);
+    files->addSearchPath(SLOTGAME_RESOURCES_DIR);
+
+    // The launch: the window's scale globals and the random generators.
+    winSize = Director::getInstance()->getWinSize();
+    fScaleX = winSize.width / 960.0f;
+    fScaleY = winSize.height / 640.0f;
+    fScaleN = std::min(fScaleX, fScaleY);
+    realX = winSize.width / 1152.0;
+    realY = winSize.height / 784.0;
+    realN = std::min(realX, realY);
+    if (_options.seeded) {
+        Random::seed(_options.seed);
+        GameControllerView::setFieldGeneratorSeed(_options.seed == 0 ? 1 : _options.seed);
+    } else {
+        Random::seedFromEntropy();
+        GameControllerView::setFieldGeneratorSeed(0);
+    }
+    firstBigWinIndex = static_cast<int>(lrand48() % 10);
+
+    // The loading scene: the record, its first-run defaults and start values, the geometry.
+    _record = std::make_unique<GameData>();
+    _previousRecord = _cData;
+    _cData = _record.get();
+    GameData& d = *_record;
+    configLoaded = false;
+    d.initialized = false;
+    needLoad = true;
+    profileRestored = false;
+    loadGameConfig();
+    const double now = static_cast<double>(Clock::time());
+    d.anifarmingCount = 500;
+    d.stageNextCount = 8;
+    d.whTier = 1;
+    d.reelRuleId = -1;
+    d.levelStartTime = now;
+    d.noLossToSwitchCurrent = static_cast<int32_t>(d.noLossToSwitch + d.numNoLosses2SwitchEndMin +
+                                                   Random::uniform() * d.numNoLosses2SwitchEndRange);
+    for (auto& machine : d.gameField)
+        for (auto& row : machine)
+            for (int32_t& cell : row) cell = static_cast<int32_t>(Random::uniform() * 13 + 0.5);
+    loadReelGeometry();
+    locationIndex = 0;
+    _newHabar = NewHabarRecord{};
+    fbIndex = 0;
+    fb_log_status = false;
+
+    // A new guest: an id of 10 to 14 digits 1..9 and the name "guest" + id.
+    const int digits = static_cast<int>(lrand48() % 5 + 11) - 1;
+    std::string id;
+    for (int i = 0; i < digits; ++i) id += static_cast<char>('0' + lrand48() % 9 + 1);
+    CommonUtiles::registerUser(id, "guest" + id);
+    _summary.playerId = id;
+
+    char query[256];
+    const double needed = xpNeededForLevel(d.level);
+    std::snprintf(query, sizeof query, "&level=%d&credit=%f&xp=%d&fb_status=%d&score=0&country=", d.level + 1,
+                  d.credits, needed > 0 ? static_cast<int>(d.XP * 100 / needed) : 0, fb_log_status ? 1 : 0);
+    std::string userAnswer;
+    bool answered = false;
+    _requests->get(ServerConfig::apiUrl("createUser?Version=1&name=" + HttpClient::urlEncode(facebookName) +
+                                        "&username=" + HttpClient::urlEncode(facebookId) + query +
+                                        HttpClient::urlEncode(UserDefault::getInstance()->getStringForKey("country_code"))),
+                   [&](HttpResponse* r) {
+                       if (r) userAnswer = r->getResponseDataString();
+                       answered = true;
+                   });
+    if (!waitForAnswers([&] { return answered; })) return fail("the game server did not answer the registration");
+    if (!applyUserAnswer(userAnswer)) return false;
+
+    std::string promo;
+    answered = false;
+    _requests->get(ServerConfig::apiUrl("getPromoTime"), [&](HttpResponse* r) {
+        if (r) promo = r->getResponseDataString();
+        answered = true;
+    });
+    if (!waitForAnswers([&] { return answered; })) return fail("the game server did not answer the promotion times");
+    rapidjson::Document doc;
+    doc.Parse(promo.c_str());
+    if (!doc.HasParseError() && doc.IsObject()) {
+        auto it = doc.FindMember("multi_value");
+        if (it != doc.MemberEnd() && it->value.IsInt()) d.promoMultiValue = it->value.GetInt();
+        it = doc.FindMember("rich_status");
+        if (it != doc.MemberEnd() && it->value.IsInt()) d.richStatus = it->value.GetInt() != 0;
+    }
+    return true;
+}
+
+// The user answer as the loading scene applies it: the start-up members, then the profile.
+bool SlotSession::applyUserAnswer(const std::string& body) {
+    rapidjson::Document doc;
+    doc.Parse(body.c_str());
+    if (doc.HasParseError() || !doc.IsObject()) return fail("the registration answer is not JSON: " + body.substr(0, 200));
+    if (intOf(doc, "flag") == 0) return fail("the game server refused the registration: " + body.substr(0, 200));
+    GameData& d = *_record;
+    d.vipLevel = std::clamp(intOf(doc, "vipLevel", d.vipLevel), 0, 9);
+    d.vipPoint = std::max(0, intOf(doc, "vipPoint", d.vipPoint));
+    d.bucketId = intOf(doc, "bucketId", d.bucketId);
+    d.myOrder = intOf(doc, "myOrder", d.myOrder);
+    double v = 0;
+    if (numberOf(doc, "tournamentTime", v)) d.tournamentTime = static_cast<float>(v);
+    if (numberOf(doc, "tournamentPayout", v)) d.tournamentPayout = v;
+    const struct {
+        const char* key;
+        int32_t GameData::*slot;
+    } weekdays[] = {{"sunday", &GameData::sundaySlot},       {"monday", &GameData::mondaySlot},
+                    {"tuesday", &GameData::tuesdaySlot},     {"wednesday", &GameData::wednesdaySlot},
+                    {"friday", &GameData::fridaySlot},       {"saturday", &GameData::saturdaySlot}};
+    for (const auto& w : weekdays) d.*(w.slot) = intOf(doc, w.key, d.*(w.slot));
+    for (int n = 1; n <= GameData::kLocationRows; ++n) {
+        const int m = n - 1;
+        if (numberOf(doc, "increment_rate_" + std::to_string(n), v)) d.jackpotIncrementRate[m] = v;
+        if (numberOf(doc, "min_trigger_" + std::to_string(n), v)) {
+            d.jackpotMinimum[0][m] = v / 3;
+            d.jackpotMinimum[1][m] = v;
+            d.jackpotMinimum[2][m] = v * 3;
+        }
+        if (numberOf(doc, "trigger_value_" + std::to_string(n), v)) {
+            d.jackpotTrigger[0][m] = v / 3;
+            d.jackpotTrigger[1][m] = v;
+            d.jackpotTrigger[2][m] = v * 3;
+        }
+        for (int k = 1; k <= GameData::kJackpotBetLevels; ++k)
+            if (numberOf(doc, "bet_value_" + std::to_string(k) + "_" + std::to_string(n), v))
+                d.jackpotBetValues[m][k - 1] = v;
+    }
+    if (!NetworkLayer::updateFromDocument(doc)) return fail("the registration answer carries no profile");
+    CommonUtiles::sessionStart();
+    needLoad = false;
+    const std::string name = textOf(doc, "name");
+    if (!name.empty()) {
+        facebookName = name;
+        UserDefault::getInstance()->setStringForKey("facebookName", name);
+    }
+    return true;
+}
+
+// ---- entering the machine ----------------------------------------------------------------------------
+
+bool SlotSession::enterMachine() {
+    const int row = _options.machine;
+    const LocationRecord* location = locationAt(row);
+    if (!location || location->id == kMachineNone)
+        return fail("machine " + std::to_string(row) + " is not a machine of the location table (rows 0..24 with a machine)");
+    locationIndex = row;
+    GameData& d = *_record;
+
+    // The location's art, when it does not come with the app.
+    if (!LocationAssetBuiltIn() && !isLocationAssetDownloaded(row)) {
+        bool answered = false;
+        std::vector<char> zip;
+        bool ok = false;
+        _requests->get(ServerConfig::hostUrl(location->zipUrl), [&](HttpResponse* r) {
+            if (r && r->isSucceed()) {
+                zip = *r->getResponseData();
+                ok = true;
+            }
+            answered = true;
+        });
+        if (!waitForAnswers([&] { return answered; })) return fail("the location's asset zip did not arrive");
+        if (!ok || !writeDownloadedZip(zip.data(), zip.size(), getLocationAssetsZipFile(row)))
+            return fail("the location's asset zip could not be downloaded");
+    }
+
+    // The bonus-game list (the theme keys of the machines).
+    std::string list;
+    bool answered = false;
+    _requests->get(ServerConfig::apiUrl("getBonusGameName?index=6"), [&](HttpResponse* r) {
+        if (r) list = r->getResponseDataString();
+        answered = true;
+    });
+    if (!waitForAnswers([&] { return answered; })) return fail("the bonus-game list did not arrive");
+    rapidjson::Document doc;
+    doc.Parse(list.c_str());
+    if (doc.HasParseError() || !doc.IsObject() || intOf(doc, "flag") != 1 || textOf(doc, "data").empty() ||
+        !saveBonusGameNames(textOf(doc, "data"), "bonus_games.plist"))
+        return fail("the bonus-game list could not be read");
+    const std::string theme = location->id >= 0 && location->id < kBonusGameNameSlots ? locationKeys[location->id] : "";
+    if (theme.empty()) return fail("the bonus-game list names no theme for machine " + std::to_string(row));
+
+    // The three reel-rule files.
+    std::string rules;
+    answered = false;
+    _requests->get(ServerConfig::apiUrl("getNewReelRule?themeName=" + HttpClient::urlEncode(theme) +
+                                        "&paidUser=" + std::to_string(d.totalMoneySpent > 0 ? 1 : 0)),
+                   [&](HttpResponse* r) {
+                       if (r) rules = r->getResponseDataString();
+                       answered = true;
+                   });
+    if (!waitForAnswers([&] { return answered; })) return fail("the reel rules did not arrive");
+    if (!writeReelRules(rules)) return false;
+
+    // The transition scene hands over with the bet step unset and no result of an earlier run.
+    d.betIndex = -1;
+    d.bonusSpinResult = 0;
+    d.freeSpinsWin = 0;
+    d.lastLinesResult = 0;
+    _summary.creditsAtStart = d.credits;
+    _summary.levelAtStart = d.level;
+    _uploadsAtStart = profileUploadsSent;
+    _ledgerAtStart = d.sessionCreditsTotal;
+
+    _harness->runScene(GameControllerView::scene());
+    if (!screen()) return fail("the slot screen could not be built");
+    _harness->step(2);
+    _entered = true;
+    return stepUntilIdle();
+}
+
+bool SlotSession::writeReelRules(const std::string& body) {
+    rapidjson::Document doc;
+    doc.Parse(body.c_str());
+    if (doc.HasParseError() || !doc.IsObject() || intOf(doc, "flag") != 1)
+        return fail("the game server gave no reel rules: " + body.substr(0, 200));
+    FileUtils* files = FileUtils::getInstance();
+    UserDefault* prefs = UserDefault::getInstance();
+    const int location = intOf(doc, "location");
+    const int type = intOf(doc, "location_type");
+    for (int j = 0; j < kReelRuleFileCount; ++j) {
+        const std::string text = textOf(doc, ("data" + std::to_string(j)).c_str());
+        if (text.empty()) return fail("the reel rules lack file " + std::to_string(j));
+        char name[96];
+        std::snprintf(name, sizeof name, "ravo_distribution_%d_%d_%d.plist", location, type, j);
+        const std::string path = files->getWritablePath() + name;
+        const std::string temporary = path + ".part";
+        if (!files->writeStringToFile(text, temporary) || !files->renameFile(temporary, path))
+            return fail(std::string("could not write ") + name);
+        prefs->setStringForKey(reelRuleFileKey(j), path);
+    }
+    prefs->flush();
+    return true;
+}
+
+// ---- playing ---------------------------------------------------------------------------------------
+
+bool SlotSession::screenIdle() const {
+    GameControllerView* s = screen();
+    if (!s || !GameControllerView::slotScreenActive || !s->isRunning()) return false;
+    Director* director = Director::getInstance();
+    if (director->getRunningScene() != s->getScene() || director->getNextScene()) return false;
+    const GameData& d = *_record;
+    if (d.gameState != kGameStateIdle && d.gameState != kGameStateLowCredits) return false;
+    if (s->spinInProgress || !s->spinButton || !s->spinButton->isEnabled()) return false;
+    if (s->gameFieldView && (s->gameFieldView->presentingLines || s->gameFieldView->isAnimating() > 0)) return false;
+    return true;
+}
+
+bool SlotSession::stepUntilIdle() {
+    const double start = Director::getInstance()->getTotalTime();
+    while (!screenIdle()) {
+        if (Director::getInstance()->getTotalTime() - start > _options.maxGameSecondsPerStep)
+            return fail("the slot screen did not come back to idle (game state " + std::to_string(_record->gameState) + ")");
+        _harness->step();
+    }
+    return true;
+}
+
+bool SlotSession::playSpin(SlotSpinReport* report) {
+    if (!_entered) return fail("the machine has not been entered");
+    if (!stepUntilIdle()) return false;
+    GameData& d = *_record;
+    GameControllerView* s = screen();
+    if (d.gameState == kGameStateLowCredits || d.credits < d.selectedBet) {
+        _summary.stoppedForCredits = true;
+        return false;
+    }
+    SlotSpinReport r;
+    r.index = _summary.spins + 1;
+    r.creditsBefore = d.credits;
+    const int levelBefore = d.level;
+    if (!_harness->tap(s->spinButton)) return fail("the spin button could not be tapped");
+    if (d.gameState != kGameStateSpinning) return fail("the tap did not start a run (game state " + std::to_string(d.gameState) + ")");
+    r.bet = d.currentBet;
+    r.rows = SlotRules::playedRows();
+    const int m = machineIndexForRow(locationIndex);
+    if (m >= 0)
+        for (int row = 0; row < kFieldRowCount; ++row)
+            for (int reel = 0; reel < kReelCount; ++reel) r.field[row][reel] = d.gameField[m][row][reel];
+    r.lineWin = d.state.win;
+    r.wonLines = static_cast<int>(s->wonLines.size());
+    r.freeSpinsAwarded = d.state.freeSpinsAwarded;
+    r.featureWin = d.bonusGameWin;
+    r.bonusGame = d.state.bonusSymbolCount > 2;
+    _summary.spins += 1;
+    _summary.totalBet += r.bet;
+
+    if (!stepUntilIdle()) return false;
+    r.creditsAfter = d.credits;
+    r.won = r.creditsAfter - r.creditsBefore + r.bet;
+    r.levelUp = d.level != levelBefore;
+    _summary.totalWon += r.won;
+    if (report) *report = r;
+    if (onSpin) onSpin(r);
+    return true;
+}
+
+bool SlotSession::leave() {
+    if (!_entered) return fail("the machine has not been entered");
+    if (!stepUntilIdle()) return false;
+    GameControllerView* s = screen();
+    if (!s->homeButton || !_harness->tap(s->homeButton)) return fail("the home button could not be tapped");
+    // The cross-fade to the transition scene; the slot screen leaves the stage at its end.
+    const double start = Director::getInstance()->getTotalTime();
+    while (GameControllerView::slotScreenActive || Director::getInstance()->getNextScene()) {
+        if (Director::getInstance()->getTotalTime() - start > 10) return fail("the slot screen did not leave");
+        _harness->step();
+    }
+    _harness->step(2);
+    _entered = false;
+    if (!waitForAnswers([] { return HttpClient::getInstance()->getPendingRequestCount() == 0; }))
+        return fail("the game server did not answer every request");
+    GameData& d = *_record;
+    _summary.creditsAtEnd = d.credits;
+    _summary.levelAtEnd = d.level;
+    _summary.ledgerBooked = d.sessionCreditsTotal - _ledgerAtStart;
+    _summary.profileUploads = profileUploadsSent - _uploadsAtStart;
+    _summary.gameSeconds = Director::getInstance()->getTotalTime();
+    _summary.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
+    return true;
+}
+
+bool SlotSession::run() {
+    if (!startUp() || !enterMachine()) return false;
+    for (int i = 0; i < _options.spins; ++i) {
+        if (!playSpin(nullptr)) {
+            if (_summary.stoppedForCredits) break;
+            return false;
+        }
+    }
+    return leave();
+}
+
+// ---- text ------------------------------------------------------------------------------------------
+
+const char* SlotSession::symbolName(int id) {
+    if (id >= 0 && id < kNamedSymbolCount) return symbol_indices[id].data();
+    if (id == kSymbolOrb) return "OB";
+    return "??";
+}
+
+std::string SlotSession::describe(const SlotSpinReport& r) {
+    std::string field;
+    for (int row = 0; row < r.rows; ++row) {
+        if (row) field += " | ";
+        for (int reel = 0; reel < kReelCount; ++reel) {
+            if (reel) field += ' ';
+            field += symbolName(r.field[row][reel]);
+        }
+    }
+    char head[96];
+    std::snprintf(head, sizeof head, "spin %4d  bet %s  ", r.index, numberWithCommas(r.bet).c_str());
+    std::string line = head + std::string("[") + field + "]  ";
+    char lines[64];
+    std::snprintf(lines, sizeof lines, "lines %d win %s", r.wonLines, numberWithCommas(r.lineWin).c_str());
+    line += lines;
+    if (r.freeSpinsAwarded > 0) line += "  free spins " + std::to_string(r.freeSpinsAwarded);
+    if (r.bonusGame) line += "  bonus game " + numberWithCommas(r.featureWin);
+    if (r.won != r.lineWin) line += "  credited " + numberWithCommas(r.won);
+    if (r.levelUp) line += "  level up";
+    line += "  credits " + numberWithCommas(r.creditsAfter);
+    return line;
+}
