@@ -38,3 +38,5 @@ void WorldLayer::removeInstance(WorldLayer* layer) {
     auto it = std::find(instances.begin(), instances.end(), layer);
     if (it != instances.end()) instances.erase(it);
 }
+
+void WorldLayer::updateCreditNotification() {}

@@ -23,6 +23,9 @@ public:
     // Removes its first occurrence.
     static void removeInstance(WorldLayer* layer);
 
+    // Refreshes the lobby's credits label (this stand-in has none yet, so nothing changes).
+    void updateCreditNotification();
+
     // The locked-location notice has been opened by this lobby; the notice's button clears it.
     bool lockedWarningShown = false;
 

@@ -21,9 +21,10 @@
 //   GameControllerViewEffects.cpp    orbs, spin-button particles, win line, background cross-fade,
 //                                    curtains and bonus-game hand-over, lightening banner flip
 //   GameControllerViewBridge.h       what the reels view and the outcome rules ask of the screen
-//   GameControllerViewFeatures.cpp   popups and offers, tutorials, jackpot and wheel win shows, the
-//                                    results popup, free-spins banner and double-up hand-overs
-//                                    (filled in by the slot-screen features work)
+//   GameControllerViewPopups.cpp     popups and offers, the results popup, free-spins banner and
+//                                    double-up hand-overs
+//   GameControllerViewTutorials.cpp  tutorials and the starting bet
+//   GameControllerViewJackpotShow.cpp  the side-feature chance, jackpot and wheel win shows, help
 //   GameControllerViewPanels.cpp     the panels above the reels, the leaderboard panel, the pay
 //                                    table and the feature popups they open (likewise)
 #include <cstdint>
@@ -283,7 +284,8 @@ public:
     void clearWinLines();
 
     // ================================================================================================
-    // Popups and offers, tutorials, jackpot and wheel win shows (GameControllerViewFeatures.cpp)
+    // Popups and offers, tutorials, jackpot and wheel win shows (GameControllerViewPopups.cpp,
+    // GameControllerViewTutorials.cpp, GameControllerViewJackpotShow.cpp)
     // ================================================================================================
 
     void gotoShop(engine::Ref* sender);
@@ -381,6 +383,7 @@ public:
     JSUILayer* jackpotScratchPopup = nullptr;
     MoneyMeterUILayer* moneyMeterPopup = nullptr;
     double jackpotCollectAmount = 0;
+    double jackpotCollectTotal = 0;  // the won jackpot captured at the collect press
     engine::Node* jackpotHelpLayer = nullptr;
     JackpotPanel* jackpotPanel = nullptr;
     BonusTopPanel* bonusTopPanel = nullptr;
