@@ -24,6 +24,8 @@
 #include "slot/GameControllerView.h"
 #include "slot/features/CoinRain.h"
 #include "slot/features/SlotFeatureRules.h"
+#include "slot/panels/JackpotPanel.h"
+#include "slot/panels/MoneyMeterUILayer.h"
 #include "slot/reels/GameFieldView.h"
 #include "state/CreditLedger.h"
 #include "state/GameData.h"
@@ -37,6 +39,7 @@ namespace {
 constexpr int kWinShowZ = 101;
 constexpr int kHelpZ = 31;
 constexpr int kFeaturePopupZ = 31;
+constexpr int kSidePopupZ = 32;  // and tag: the jackpot-scratch and money-meter popups
 constexpr int kBackGlowTag = 10;
 constexpr int kFrontGlowTag = 11;
 constexpr int kAmountTag = 20;
@@ -119,13 +122,19 @@ Label* ttf(const std::string& text, float size) {
 
 // The panel above the reels stops (true) or resumes growing this machine's tiers.
 void setJackpotPanelFrozen(GameControllerView& screen, bool frozen) {
-    (void)screen;
-    (void)frozen;
+    if (screen.jackpotPanel) screen.jackpotPanel->setJackpotStatus(frozen);
 }
 
 // The jackpot-scratch and money-meter popups won by the draws.
 void openJackpotScratchPopup(GameControllerView& screen) { (void)screen; }
-void openMoneyMeterPopup(GameControllerView& screen) { (void)screen; }
+void openMoneyMeterPopup(GameControllerView& screen) {
+    MoneyMeterUILayer* popup = MoneyMeterUILayer::createLayer(1);
+    if (!popup) return;
+    playEffect("sound/jackpot.mp3");
+    screen.moneyMeterPopup = popup;
+    screen.addChild(popup, kSidePopupZ, kSidePopupZ);
+    popup->delegate = &screen;
+}
 
 // The win show, started by the side-feature check of a jackpot machine whose player the server
 // named the winner.

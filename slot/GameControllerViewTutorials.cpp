@@ -16,6 +16,7 @@
 #include "engine/UserDefault.h"
 #include "slot/GameControllerView.h"
 #include "slot/features/SlotFeatureRules.h"
+#include "slot/panels/LeaderboardPanel.h"
 #include "state/GameData.h"
 #include "state/MachineStats.h"
 
@@ -244,14 +245,20 @@ void GameControllerView::tutorAction(Ref* sender) {
             const Size g = glow->getBoundingBox().size;
             glow->setPosition(Vec2(W - 0.3f * g.width, 0.5f * g.height));
             tutorialWindow->addChild(glow, 0, 3);
+            raise(leaderboardPanel, 100);
             break;
         }
         case 12:
-            // No panel slides open to close the tutorial: it closes here.
-            data().leaderboardTutorialPending = false;
-            tutorialWindow->removeFromParentAndCleanup(true);
-            tutorialWindow = nullptr;
-            tutorialButton = nullptr;
+            if (leaderboardPanel) {
+                // The panel slides open and, when its slide ends, closes the tutorial.
+                leaderboardPanel->onClickGo(leaderboardPanel->slideButton);
+            } else {
+                // No panel to slide open: the tutorial closes here.
+                data().leaderboardTutorialPending = false;
+                tutorialWindow->removeFromParentAndCleanup(true);
+                tutorialWindow = nullptr;
+                tutorialButton = nullptr;
+            }
             if (spinButton) spinButton->setEnabled(true);
             runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { showAutoSpinTutorWindow(); }),
                                        nullptr));
