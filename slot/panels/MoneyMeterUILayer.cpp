@@ -15,6 +15,7 @@
 #include "lucky/LuckyChallenge.h"
 #include "slot/GameControllerView.h"
 #include "slot/features/CoinRain.h"
+#include "slot/features/ResultsShow.h"
 #include "state/GameData.h"
 #include "state/WeekdayEvents.h"
 
@@ -40,7 +41,11 @@ MoneyMeterUILayer::~MoneyMeterUILayer() {
     if (_challenge) _challenge->setOwner(nullptr);
 }
 
-void MoneyMeterUILayer::onEnter() { Layer::onEnter(); }
+void MoneyMeterUILayer::onEnter() {
+    Layer::onEnter();
+    // A hand-over that could open no challenge has nothing to wait for.
+    if (type == 2 && !_challenge && !_finished) scheduleOnce([this](float) { finish(); }, 0.0f, "moneyMeterFinish");
+}
 
 void MoneyMeterUILayer::onExit() {
     Layer::onExit();
@@ -149,16 +154,22 @@ void MoneyMeterUILayer::onGetPlay(Ref*) {
     release();
 }
 
+void MoneyMeterUILayer::finish() {
+    if (_finished) return;
+    _finished = true;
+    if (_challenge) _challenge->setOwner(nullptr);
+    retain();
+    if (delegate) delegate->onAction(this, kActionFinish, nullptr);
+    removeFromParentAndCleanup(true);
+    release();
+}
+
 void MoneyMeterUILayer::onAction(Ref* sender, int code, void*) {
     // The hand-over's challenge has ended: tell the opener, then leave.
     if (_challenge && sender == static_cast<Ref*>(_challenge.get())) {
-        if (_finished) return;
-        _finished = true;
-        _challenge->setOwner(nullptr);
-        retain();
-        if (delegate) delegate->onAction(this, kActionFinish, nullptr);
-        removeFromParentAndCleanup(true);
-        release();
+        finish();
         return;
     }
+    // A results popup that reports to this layer closes the scene it stands in.
+    if (dynamic_cast<ResultsShow*>(sender) && code == kActionCollect) Director::getInstance()->popScene();
 }

@@ -57,6 +57,8 @@ public:
 private:
     bool initWinPopup();
     bool initHandOver();
+    // The hand-over is over: report kActionFinish once and leave.
+    void finish();
 
     engine::RefPtr<LuckyChallenge> _challenge;
     bool _finished = false;

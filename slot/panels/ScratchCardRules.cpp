@@ -41,7 +41,9 @@ bool acceptable(const int* picks, int n, int row) {
 // first acceptable row in table order is taken (with four picks one always exists).
 constexpr int kMaxDraws = 100000;
 
-int drawPick(const ScratchRandom& random, const int* picks, int n) {
+}  // namespace
+
+int drawScratchCandidate(const ScratchRandom& random, const int* picks, int n) {
     for (int k = 0; k < kMaxDraws; ++k) {
         const int row = scratchPrizeRowFor(random.uniform());
         if (acceptable(picks, n, row)) return row;
@@ -50,6 +52,8 @@ int drawPick(const ScratchRandom& random, const int* picks, int n) {
         if (acceptable(picks, n, row)) return row;
     return 0;
 }
+
+namespace {
 
 int below(const ScratchRandom& random, int n) {
     const long v = random.integer();
@@ -60,7 +64,7 @@ int below(const ScratchRandom& random, int n) {
 
 ScratchDeal dealScratchCard(const ScratchRandom& random) {
     ScratchDeal deal;
-    for (int n = 0; n < 4; ++n) deal.picks[n] = drawPick(random, deal.picks, n);
+    for (int n = 0; n < 4; ++n) deal.picks[n] = drawScratchCandidate(random, deal.picks, n);
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
             if (jackpotScratchPrizes[deal.picks[j]].multiplier > jackpotScratchPrizes[deal.picks[i]].multiplier)

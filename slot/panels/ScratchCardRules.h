@@ -40,6 +40,10 @@ struct ScratchRandom {
 // The game's own generators.
 ScratchRandom gameScratchRandom();
 
+// Candidate n of a card whose first n candidates are picks[0..n-1]: a fresh prize draw until it
+// differs from every earlier pick and is not a second zero-multiplier row.
+int drawScratchCandidate(const ScratchRandom& random, const int* picks, int n);
+
 // Draws the four candidates (each a fresh prize draw until it differs from the earlier picks and
 // is not a second zero-multiplier row), sorts them, chooses the prize among them with equal
 // chances, and lays the nine cells out.
