@@ -24,6 +24,7 @@
 #include "slot/GameControllerView.h"
 #include "slot/features/CoinRain.h"
 #include "slot/features/SlotFeatureRules.h"
+#include "slot/panels/JSUILayer.h"
 #include "slot/panels/JackpotPanel.h"
 #include "slot/panels/MoneyMeterUILayer.h"
 #include "slot/reels/GameFieldView.h"
@@ -126,7 +127,14 @@ void setJackpotPanelFrozen(GameControllerView& screen, bool frozen) {
 }
 
 // The jackpot-scratch and money-meter popups won by the draws.
-void openJackpotScratchPopup(GameControllerView& screen) { (void)screen; }
+void openJackpotScratchPopup(GameControllerView& screen) {
+    JSUILayer* popup = JSUILayer::createLayer(0);
+    if (!popup) return;
+    playEffect("sound/jackpot.mp3");
+    screen.jackpotScratchPopup = popup;
+    screen.addChild(popup, kSidePopupZ, kSidePopupZ);
+    popup->owner = &screen;
+}
 void openMoneyMeterPopup(GameControllerView& screen) {
     MoneyMeterUILayer* popup = MoneyMeterUILayer::createLayer(1);
     if (!popup) return;

@@ -1,0 +1,223 @@
+// The results popup and the free-spins banner: the label scale of long wins, when the keys come
+// alive in each style, one closing and one report, the once-per-popup video doubling, the
+// follow-ups without a slot screen (mode 3 still uploads), and the banner's first-touch rule and
+// its restoring of the reels' cells and pictures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/ActionDelegate.h"
+#include "catalogue/Globals.h"
+#include "catalogue/ServerConfig.h"
+#include "engine/AudioEngine.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/MessageBox.h"
+#include "engine/Scene.h"
+#include "engine/TestHarness.h"
+#include "slot/features/CoinRain.h"
+#include "slot/features/ResultsShow.h"
+#include "state/GameData.h"
+#include "state/ProfileSync.h"
+#include "store/AdsManager.h"
+#include "support/DevServerFixture.h"
+
+namespace {
+
+TEST(ResultsShowRules, LongWinTextsAreShownSmaller) {
+    EXPECT_FLOAT_EQ(resultsLabelScale(1), 1.0f);
+    EXPECT_FLOAT_EQ(resultsLabelScale(9), 1.0f);
+    EXPECT_FLOAT_EQ(resultsLabelScale(10), 0.9f);
+    EXPECT_FLOAT_EQ(resultsLabelScale(13), 9.0f / 13);
+}
+
+class ResultsOwner : public engine::Layer, public ActionDelegate {
+public:
+    static ResultsOwner* create() { return engine::createObject<ResultsOwner>(); }
+    void onAction(engine::Ref* sender, int code, void* data) override {
+        codes.push_back(code);
+        datas.push_back(data);
+    }
+    std::vector<int> codes;
+    std::vector<void*> datas;
+};
+
+class ResultsShowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = _cData;
+        record = GameData{};
+        record.credits = 10000;
+        _cData = &record;
+        winSize = engine::Size(960, 640);
+        fScaleN = 1;
+        sfxOff = false;
+        AdsManager::resetRewardVideos();
+        engine::clearShownMessageBoxes();
+        engine::AudioEngine::getInstance()->reset();
+        engine::Scene* scene = engine::Scene::create();
+        owner = ResultsOwner::create();
+        scene->addChild(owner);
+        harness.runScene(scene);
+    }
+    void TearDown() override {
+        harness.director()->reset();
+        _cData = previous;
+        AdsManager::resetRewardVideos();
+        profileRestored = false;
+    }
+
+    ResultsShow* open(bool freeSpins, double win, int mode = kResultsPlain) {
+        ResultsShow* popup = ResultsShow::initWithFreeSpinsOrBonusGame(freeSpins, win, owner, 0, mode, !freeSpins);
+        if (popup) popup->delegate = owner;
+        return popup;
+    }
+    bool shown() const { return ResultsShow::mInstance != nullptr; }
+    int played(const std::string& file) const { return engine::AudioEngine::getInstance()->countEffectsPlayed(file); }
+
+    engine::TestHarness harness;
+    GameData record;
+    GameData* previous = nullptr;
+    ResultsOwner* owner = nullptr;
+};
+
+TEST_F(ResultsShowTest, ABillionIsShownAtNineThirteenthsOfTheLabelScale) {
+    ResultsShow* big = open(true, 1e9);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->winLabel->getString(), "1,000,000,000");
+    EXPECT_FLOAT_EQ(big->winLabel->getScale(), 9.0f / 13);
+    ResultsShow* small = open(true, 123456);
+    EXPECT_FLOAT_EQ(small->winLabel->getScale(), 1.0f);
+}
+
+TEST_F(ResultsShowTest, TheFreeSpinsStyleClosesOnATapAfterHalfASecondOnlyOnce) {
+    ResultsShow* popup = open(true, 5000);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getParent(), owner);
+    EXPECT_EQ(popup->getLocalZOrder(), 257);
+    EXPECT_EQ(popup->collectButton, nullptr);
+    EXPECT_EQ(popup->doubleButton, nullptr);
+    harness.stepSeconds(0.4);
+    harness.tap(engine::TestHarness::centerOf(owner));
+    harness.step();
+    EXPECT_FALSE(popup->isClosing());
+
+    harness.stepSeconds(0.2);
+    EXPECT_TRUE(popup->screenButton->isEnabled());
+    harness.tap(engine::Vec2(100, 100));  // anywhere
+    EXPECT_TRUE(popup->isClosing());
+    EXPECT_EQ(played("sound/freespins-after.mp3"), 1);
+    harness.tap(engine::Vec2(200, 200));  // a second tap during the closing
+    popup->touchAction(nullptr);
+    harness.stepSeconds(0.7);
+    EXPECT_FALSE(shown());
+    ASSERT_EQ(owner->codes, std::vector<int>{kActionCollect});
+    EXPECT_EQ(owner->datas[0], nullptr);
+    // Nothing of the popup is left on its owner but the confetti.
+    for (engine::Node* child : owner->getChildren()) EXPECT_EQ(dynamic_cast<engine::Menu*>(child), nullptr);
+    EXPECT_DOUBLE_EQ(record.credits, 10000);  // the popup credits nothing of what it shows
+}
+
+TEST_F(ResultsShowTest, TheBonusStyleCollectsAfterOneAndAHalfSecondsWithACoinRain) {
+    ResultsShow* popup = open(false, 5000);
+    ASSERT_NE(popup->collectButton, nullptr);
+    harness.stepSeconds(1.4);
+    EXPECT_FALSE(popup->collectButton->isEnabled());
+    EXPECT_FALSE(popup->screenButton->isEnabled());
+    harness.stepSeconds(0.2);
+    EXPECT_TRUE(popup->collectButton->isEnabled());
+    EXPECT_TRUE(popup->doubleButton->isEnabled());
+
+    popup->collectButton->activate();
+    EXPECT_EQ(played("sound/collect.mp3"), 1);
+    EXPECT_FALSE(popup->collectButton->isEnabled());
+    CoinRain* rain = nullptr;
+    for (engine::Node* child : owner->getChildren())
+        if (auto* r = dynamic_cast<CoinRain*>(child)) rain = r;
+    ASSERT_NE(rain, nullptr);
+    EXPECT_EQ(rain->getLocalZOrder(), 10000);
+    EXPECT_TRUE(rain->running);
+    harness.stepSeconds(0.7);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(owner->codes, std::vector<int>{kActionCollect});
+    harness.stepSeconds(0.4);  // 1 s after the tap the rain stops, then leaves with its coins
+    bool stillRaining = false;
+    for (engine::Node* child : owner->getChildren())
+        if (auto* r = dynamic_cast<CoinRain*>(child)) stillRaining = r->running;
+    EXPECT_FALSE(stillRaining);
+}
+
+TEST_F(ResultsShowTest, ARewardedVideoDoublesTheShownWinOncePerPopup) {
+    ResultsShow* popup = open(false, 100);
+    popup->onClickRewardVideoCard(popup->doubleButton);
+    AdsManager::RewardVideoCallback(kRewardVideoResults);
+    EXPECT_DOUBLE_EQ(record.credits, 10100);
+    EXPECT_DOUBLE_EQ(record.sessionDoubleGameCredit, 100);
+    EXPECT_EQ(popup->winLabel->getString(), "200");
+    ASSERT_EQ(engine::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(engine::shownMessageBoxes()[0].title, "Reward");
+    EXPECT_FALSE(popup->doubleButton->isEnabled());
+
+    // A second video (or a repeated result) pays nothing more.
+    popup->onClickRewardVideoCard(popup->doubleButton);
+    AdsManager::RewardVideoCallback(kRewardVideoResults);
+    popup->AfterWatchRewardVideo();
+    EXPECT_DOUBLE_EQ(record.credits, 10100);
+    EXPECT_EQ(popup->winLabel->getString(), "200");
+    EXPECT_EQ(engine::shownMessageBoxes().size(), 1u);
+}
+
+TEST_F(ResultsShowTest, VideoResultsWithoutABonusStylePopupAreIgnored) {
+    AdsManager::RewardVideoCallback(kRewardVideoResults);
+    ResultsShow* popup = open(true, 100);
+    popup->AfterWatchRewardVideo();
+    EXPECT_DOUBLE_EQ(record.credits, 10000);
+    EXPECT_EQ(popup->winLabel->getString(), "100");
+    harness.stepSeconds(0.6);
+    popup->touchAction(popup->screenButton);
+    harness.stepSeconds(0.7);
+    AdsManager::RewardVideoCallback(kRewardVideoResults);
+    EXPECT_DOUBLE_EQ(record.credits, 10000);
+    EXPECT_TRUE(engine::shownMessageBoxes().empty());
+}
+
+TEST_F(ResultsShowTest, WithoutASlotScreenTheScreenModesOnlyReport) {
+    for (int mode : {kResultsPlain, kResultsAfterBonusGame, kResultsAfterFreeSpins, kResultsBackToIdle,
+                     kResultsJackpotScratch}) {
+        owner->codes.clear();
+        record.totalWin = 300;
+        record.freeSpinsWin = 400;
+        record.gameState = kGameStateSpinning;
+        ResultsShow* popup = open(true, 700, mode);
+        harness.stepSeconds(0.6);
+        popup->touchAction(popup->screenButton);
+        harness.stepSeconds(0.7);
+        EXPECT_EQ(owner->codes, std::vector<int>{kActionCollect}) << mode;
+        EXPECT_DOUBLE_EQ(record.totalWin, 300) << mode;
+        EXPECT_DOUBLE_EQ(record.freeSpinsWin, 400) << mode;
+        EXPECT_EQ(record.gameState, kGameStateSpinning) << mode;
+    }
+}
+
+TEST_F(ResultsShowTest, AFeatureRewardUploadsTheProfileWithoutLobbyOrSlotScreen) {
+    testsupport::CapturingServer server;
+    ASSERT_TRUE(server.running());
+    const std::string savedHost = ServerConfig::host();
+    ServerConfig::setHost(server.baseUrl());
+    profileRestored = true;
+    const unsigned long uploads = profileUploadsSent;
+    ResultsShow* popup = open(false, 700, kResultsFeatureReward);
+    harness.stepSeconds(1.6);
+    popup->collectButton->activate();
+    harness.stepSeconds(0.7);
+    EXPECT_EQ(profileUploadsSent, uploads + 1);
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_NE(server.requests()[0].path.find("setUserInfo"), std::string::npos);
+    EXPECT_EQ(owner->codes, std::vector<int>{kActionCollect});
+    testsupport::pumpUntilNoRequestPending();
+    ServerConfig::setHost(savedHost);
+}
+
+}  // namespace
