@@ -277,7 +277,12 @@ void GameControllerView::animateOpenUp(Sprite* top, Sprite* bottom) {
     }
 }
 
-void GameControllerView::showBonusGameResutsAction2() { data().totalWin = 0; }
+// The bonus game's win leaves the win total; a run the player has started since keeps its own.
+void GameControllerView::showBonusGameResutsAction2() {
+    GameData& d = data();
+    if (d.gameState == kGameStateIdle || d.gameState == kGameStateLowCredits || d.gameState == kGameStateBonusGame)
+        d.totalWin = 0;
+}
 
 void GameControllerView::startBonusGameWaitStep() {
     GameData& d = data();

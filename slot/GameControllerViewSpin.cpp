@@ -184,6 +184,9 @@ void GameControllerView::spinButtonPress() {
     if (d.gameState != kGameStateIdle || d.spinPressed) return;
 
     setSpinButtonStatus(2);
+    // The clearing of the last series' win, still due when the player was quick, must not clear
+    // the win of the run that starts now.
+    unschedule("showFreeSpinsResultAction");
     d.wasDoubleGame = false;
     hideDoubleBtn();
     d.runMode = 0;

@@ -19,6 +19,8 @@
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/MainQueue.h"
+#include "engine/Event.h"
+#include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -27,8 +29,11 @@
 #include "lobby/FacebookInterface.h"
 #include "slot/GameControllerView.h"
 #include "slot/SlotScreenGlobals.h"
+#include "slot/features/FreeSpinsWait.h"
+#include "slot/features/ResultsShow.h"
 #include "slot/math/SlotMath.h"
 #include "slot/reels/GameFieldView.h"
+#include "slot/reels/ReelGlobals.h"
 #include "state/GameConfig.h"
 #include "state/GameData.h"
 #include "state/NetworkLayer.h"
@@ -169,6 +174,11 @@ bool SlotSession::startUp() {
             for (int32_t& cell : row) cell = static_cast<int32_t>(Random::uniform() * 13 + 0.5);
     loadReelGeometry();
     locationIndex = 0;
+    gameCount = 0;
+    tempGameState = 0;
+    needShowLuckDelta = false;
+    lastRateCount = 0;
+    resetPayoutRateModel();
     _newHabar = NewHabarRecord{};
     fbIndex = 0;
     fb_log_status = false;
@@ -373,11 +383,56 @@ bool SlotSession::screenIdle() const {
     return true;
 }
 
+namespace {
+
+// The first enabled menu item with an action in the subtree.
+MenuItem* actionItemIn(Node* node) {
+    if (!node || !node->isVisible()) return nullptr;
+    if (auto* item = dynamic_cast<MenuItem*>(node); item && item->isEnabled() && item->hasCallback()) return item;
+    for (Node* child : node->getChildren())
+        if (MenuItem* found = actionItemIn(child)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+bool pressMenuItem(MenuItem* item) {
+    if (!TestHarness::isShown(item)) return false;
+    auto* menu = dynamic_cast<Menu*>(item->getParent());
+    if (!menu) return false;
+    RefPtr<Touch> touch(Touch::create(0, TestHarness::centerOf(item)));
+    if (!menu->onTouchBegan(touch.get(), nullptr)) return false;
+    menu->onTouchEnded(touch.get(), nullptr);
+    return true;
+}
+
+bool tapWaitingPopup() {
+    if (ResultsShow* results = ResultsShow::mInstance; results && !results->isClosing()) {
+        MenuItem* button = results->collectButton ? results->collectButton : results->screenButton;
+        return button && button->isEnabled() && pressMenuItem(button);
+    }
+    GameControllerView* screen = GameControllerView::getInstance();
+    if (!screen) return false;
+    for (Node* child : screen->getChildren()) {
+        auto* banner = dynamic_cast<FreeSpinsWait*>(child);
+        if (banner && !banner->isTapped() && banner->isTouchEnabled() && banner->isRunning()) {
+            RefPtr<Touch> touch(Touch::create(0, Vec2(winSize.width / 2, winSize.height / 2)));
+            banner->onTouchesBegan({touch.get()}, nullptr);
+            return true;
+        }
+    }
+    if (MenuItem* collect = actionItemIn(screen->jackpotHelpLayer)) return pressMenuItem(collect);
+    return false;
+}
+
 bool SlotSession::stepUntilIdle() {
     const double start = Director::getInstance()->getTotalTime();
+    int frames = 0;
     while (!screenIdle()) {
         if (Director::getInstance()->getTotalTime() - start > _options.maxGameSecondsPerStep)
             return fail("the slot screen did not come back to idle (game state " + std::to_string(_record->gameState) + ")");
+        // A player taps a popup that waits for a tap, a moment after it shows.
+        if (++frames % 30 == 0) tapWaitingPopup();
         _harness->step();
     }
     return true;
@@ -396,7 +451,7 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     r.index = _summary.spins + 1;
     r.creditsBefore = d.credits;
     const int levelBefore = d.level;
-    if (!_harness->tap(s->spinButton)) return fail("the spin button could not be tapped");
+    if (!pressMenuItem(s->spinButton)) return fail("the spin button could not be tapped");
     if (d.gameState != kGameStateSpinning) return fail("the tap did not start a run (game state " + std::to_string(d.gameState) + ")");
     r.bet = d.currentBet;
     r.rows = SlotRules::playedRows();
@@ -426,7 +481,7 @@ bool SlotSession::leave() {
     if (!_entered) return fail("the machine has not been entered");
     if (!stepUntilIdle()) return false;
     GameControllerView* s = screen();
-    if (!s->homeButton || !_harness->tap(s->homeButton)) return fail("the home button could not be tapped");
+    if (!s->homeButton || !pressMenuItem(s->homeButton)) return fail("the home button could not be tapped");
     // The cross-fade to the transition scene; the slot screen leaves the stage at its end.
     const double start = Director::getInstance()->getTotalTime();
     while (GameControllerView::slotScreenActive || Director::getInstance()->getNextScene()) {

@@ -24,11 +24,25 @@
 #include "slot/math/SlotSymbols.h"
 
 namespace engine {
+class MenuItem;
 class TestHarness;
 }
 
 class GameControllerView;
 struct GameData;
+
+// A tap on a menu item, handed to the item's menu as the touch dispatcher hands over a touch that
+// starts on it (the menu selects the item and activates it when the touch ends, if it is enabled).
+// The headless screen has no art: missing pictures stand in at 64 x 64 points and the panels that
+// scale their picture to the window width then cover the whole window, so a touch dispatched by
+// its window point would land on whatever placeholder lies on top. False when the item is not
+// shown or its menu does not take the touch.
+bool pressMenuItem(engine::MenuItem* item);
+
+// Taps what a player taps on a popup of the slot screen that waits for the player: the results
+// popup's button, the free-spins banner, the jackpot win show's collect button. False when no
+// such popup waits (or it does not take the tap yet).
+bool tapWaitingPopup();
 
 struct SlotSessionOptions {
     std::string serverUrl;    // "http://127.0.0.1:PORT"

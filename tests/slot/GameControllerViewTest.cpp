@@ -1,0 +1,197 @@
+// The slot screen driven through its spin button: the game states a run passes through, the
+// credits it takes and pays, the shortfall, auto-spin, leaving the machine, and a screen built
+// with its stored fields drawn anew.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SlotScreenFixture.h"
+#include "engine/Sprite.h"
+#include "lobby/SplashScene.h"
+#include "state/CreditLedger.h"
+
+using slottest::SlotScreenTest;
+
+namespace {
+
+struct RunCase {
+    const char* what;
+    const char* row;                  // the row every spin shows
+    std::vector<int> states;          // the game states the run passes through, as frames see them
+    double payInStakes;               // what the run pays, in stakes (the stake not counted)
+    std::function<void(GameData&)> before = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SlotScreenTest, ARunPassesThroughItsStatesAndPaysWhatItWon) {
+    const RunCase cases[] = {
+        {"no win", "L1-L2-L3-L4-H1", {0, 3, 0}, 0},
+        // Three lines of L1 x3 pay one line bet each: the stake back, no shake.
+        {"small win", "L1-L1-L1-L2-L3", {0, 3, 0}, 1},
+        // Three lines of L1 x5 pay five line bets each: five stakes, the big-win shake.
+        {"big win shakes", "L1-L1-L1-L1-L1", {0, 3, 11, 3, 0}, 5},
+        // Three F1 award two free spins on the free-spin table (which pays nothing here).
+        {"free spins", "F1-F1-F1-L2-L3", {0, 3, 7, 8, 0}, 0},
+        // Three B1: the bonus game (a scene of its own) and back on a new slot screen.
+        {"bonus game", "B1-B1-B1-L2-L3", {0, 3, 6, 0}, -1},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        record = GameData{};
+        record.credits = 1000000;
+        record.level = 1;
+        record.stageLength = 33;
+        record.stageNextCount = 8;
+        record.promoMultiValue = 1000;
+        record.anifarmingCount = 500;
+        record.noLossToSwitch = record.noLossToSwitchCurrent = 100000;
+        record.riverIsActive = 1;
+        record.lastRiverActiveTime = 1700000000.0;
+        gameCount = 20;
+        writeRules(slottest::screenRules(c.row));
+        ASSERT_NE(open(), nullptr);
+        ASSERT_TRUE(stepUntilIdle());
+        const double bet = record.selectedBet;
+        ASSERT_GT(bet, 0);
+        const double before = record.credits;
+        const double booked = record.sessionCreditsTotal;
+        ASSERT_TRUE(spin()) << "state " << record.gameState;
+        EXPECT_EQ(states, c.states);
+        if (c.payInStakes >= 0) {
+            EXPECT_DOUBLE_EQ(record.credits - before, bet * (c.payInStakes - 1));
+        } else {
+            // The bonus game pays what the run fixed for it: 10, 20 or 30 stakes a draw.
+            const double paid = record.credits - before + bet;
+            EXPECT_GE(paid, 10 * bet);
+            EXPECT_LE(paid, 30 * bet);
+        }
+        // Every credit of the run went through the ledger.
+        EXPECT_DOUBLE_EQ(record.credits - before, record.sessionCreditsTotal - booked - bet);
+        EXPECT_EQ(record.gameState, kGameStateIdle);
+        EXPECT_FALSE(record.bonusSpinStageOn);
+        EXPECT_EQ(record.freeSpinsLeft, 0);
+    }
+}
+
+TEST_F(SlotScreenTest, AFreeSpinSeriesPlaysEveryAwardedSpin) {
+    writeRules(slottest::screenRules("F1-F1-F1-L2-L3"));
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    const int spinsBefore = record.spinCount;
+    ASSERT_TRUE(spin());
+    // The run itself and its two free spins.
+    EXPECT_EQ(record.spinCount - spinsBefore, 3);
+    EXPECT_EQ(record.freeBonusSpinsGamesCount, 1);
+    EXPECT_EQ(screen()->freeSpinPanel, nullptr);
+}
+
+TEST_F(SlotScreenTest, ABetAboveTheCreditsDoesNotSpin) {
+    record.credits = 1000;
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    ASSERT_EQ(record.gameState, kGameStateLowCredits);
+    const int spinsBefore = record.spinCount;
+    for (int press = 0; press < 2; ++press) {
+        states.clear();
+        ASSERT_TRUE(harness.tap(screen()->spinButton));
+        harness.step(30);
+        EXPECT_EQ(record.gameState, kGameStateLowCredits);
+        EXPECT_EQ(record.credits, 1000);
+        EXPECT_EQ(record.spinCount, spinsBefore);
+    }
+    // The first shortfall shows the lower-bet tutorial once; the preference remembers it.
+    EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("firstLowerBetOffer"));
+    // A lower stake the credits cover makes the screen idle again.
+    record.credits = 1000000;
+    screen()->bet_minusAction(nullptr);
+    EXPECT_EQ(record.gameState, kGameStateIdle);
+}
+
+TEST_F(SlotScreenTest, AutoSpinRestartsOnlyFromIdle) {
+    record.level = 10;  // above the beginners' low-credit rescue
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    const int bet = record.selectedBet;
+    // Enough for three stakes; the table pays nothing.
+    record.credits = 3 * bet + 10;
+    screen()->updateTotalNow();
+    const int spinsBefore = record.spinCount;
+    ASSERT_TRUE(harness.hold(screen()->spinButton, 1.2));
+    ASSERT_TRUE(record.autoSpin);
+    harness.stepSeconds(60);
+    // Three runs from idle; the third leaves the credits below the stake, and no fourth starts.
+    EXPECT_EQ(record.spinCount - spinsBefore, 3);
+    EXPECT_EQ(record.gameState, kGameStateLowCredits);
+    EXPECT_DOUBLE_EQ(record.credits, 10);
+    // A tap switches auto-spin off.
+    record.credits = 1000000;
+    screen()->updateTotalNow();
+    screen()->checkNoMoney();
+    ASSERT_TRUE(harness.tap(screen()->spinButton));
+    EXPECT_FALSE(record.autoSpin);
+    ASSERT_TRUE(stepUntilIdle());
+    harness.stepSeconds(5);
+    EXPECT_EQ(record.spinCount - spinsBefore, 4);
+}
+
+TEST_F(SlotScreenTest, HomeLeavesAtOnceWhenIdleAndAfterTheReelsStopOtherwise) {
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    // During a run: the exit waits for the reels.
+    ASSERT_TRUE(harness.tap(screen()->spinButton));
+    ASSERT_EQ(record.gameState, kGameStateSpinning);
+    GameControllerView* s = screen();
+    s->gotoLobby(nullptr);
+    EXPECT_EQ(s->pendingExit, 2);
+    EXPECT_EQ(GameControllerView::getInstance(), s);
+    harness.stepSeconds(10);
+    EXPECT_EQ(GameControllerView::getInstance(), nullptr);
+    auto* splash = dynamic_cast<SplashScene*>(harness.runningScene());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->mode, kSplashToLobby);
+    EXPECT_EQ(record.gameState, kGameStateIdle);
+
+    // Idle: at once, with a 1 s cross-fade.
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    ASSERT_TRUE(harness.tap(screen()->homeButton));
+    EXPECT_EQ(GameControllerView::getInstance(), nullptr);
+    harness.stepSeconds(1.1);
+    splash = dynamic_cast<SplashScene*>(harness.runningScene());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->mode, kSplashToLobby);
+}
+
+TEST_F(SlotScreenTest, BuildingTheScreenRedrawsTheStoredFieldsWithoutCountingASpin) {
+    // A low-credit beginner: a spin would be rescued with three bonus symbols (and counted).
+    record.credits = 5000;
+    record.level = 0;
+    const GameData before = record;
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(record.under10KCount, before.under10KCount);
+    EXPECT_EQ(record.under5KCount, before.under5KCount);
+    EXPECT_EQ(record.spinCount, before.spinCount);
+    EXPECT_EQ(record.sessionSpinCount, before.sessionSpinCount);
+    EXPECT_EQ(record.credits, before.credits);
+    EXPECT_EQ(gameCount, 0);
+    // The fields were drawn anew from the machine's table.
+    const int m = machineIndexForRow(locationIndex);
+    for (int row = 0; row < 4; ++row)
+        for (int reel = 0; reel < 5; ++reel)
+            EXPECT_EQ(record.gameField[m][row][reel], vorsk_distribution::symbolIdFromName(
+                                                          std::string("L1-L2-L3-L4-H1").substr(reel * 3, 2)));
+}
+
+TEST_F(SlotScreenTest, TheLiveScreenIsReachableOnlyWhileItExists) {
+    EXPECT_EQ(GameControllerView::getInstance(), nullptr);
+    ASSERT_NE(open(), nullptr);
+    GameControllerView* s = screen();
+    EXPECT_TRUE(GameControllerView::slotScreenActive);
+    EXPECT_EQ(s->getChildByTag(GameFieldView::kMachineFrameTag), static_cast<engine::Node*>(s->background));
+    harness.runScene(engine::Scene::create(), 2);
+    EXPECT_FALSE(GameControllerView::slotScreenActive);
+    EXPECT_EQ(GameControllerView::getInstance(), nullptr);
+}

@@ -1,0 +1,129 @@
+// The session that `make run` plays, against the local game server in this process: a new guest,
+// 200 spins on a machine, the machine left; the server ends up holding the player's profile with
+// the client's credits, and every credit change of the session is the ledger's.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/ServerConfig.h"
+#include "devserver/DevServer.h"
+#include "engine/HttpClient.h"
+#include "slot/SlotSession.h"
+#include "state/GameData.h"
+#include "support/DevServerFixture.h"
+
+namespace {
+
+class SlotSessionEndToEndTest : public testsupport::DevServerSuite {
+protected:
+    void SetUp() override {
+        DevServerSuite::SetUp();
+        char pattern[] = "/tmp/slot-session-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    SlotSessionOptions options(int spins, uint32_t seed, int machine = 0) const {
+        SlotSessionOptions o;
+        o.serverUrl = server().baseUrl();
+        o.writableDir = dir;
+        o.spins = spins;
+        o.machine = machine;
+        o.seeded = true;
+        o.seed = seed;
+        return o;
+    }
+
+    // The server's user answer for a player.
+    rapidjson::Document serverUser(const std::string& id) {
+        std::string body;
+        bool done = false;
+        auto* request = new engine::HttpRequest();
+        request->setRequestType(engine::HttpRequest::Type::GET);
+        request->setUrl(ServerConfig::apiUrl("getUserInfo?Version=1&id=" + engine::HttpClient::urlEncode(id)));
+        request->setResponseCallback([&](engine::HttpClient*, engine::HttpResponse* r) {
+            body = r->getResponseDataString();
+            done = true;
+        });
+        engine::HttpClient::getInstance()->send(request);
+        request->release();
+        EXPECT_TRUE(testsupport::pumpMainQueueUntil([&] { return done; }));
+        rapidjson::Document doc;
+        doc.Parse(body.c_str());
+        return doc;
+    }
+
+    std::string dir;
+};
+
+TEST_F(SlotSessionEndToEndTest, TwoHundredSpinsEndWithTheServerHoldingTheClientsCredits) {
+    SlotSession session(options(200, 20240601));
+    std::vector<SlotSpinReport> spins;
+    session.onSpin = [&](const SlotSpinReport& r) { spins.push_back(r); };
+    ASSERT_TRUE(session.run()) << session.error();
+    const SlotSessionSummary& s = session.summary();
+    ASSERT_FALSE(s.stoppedForCredits);
+    EXPECT_EQ(s.spins, 200);
+    ASSERT_EQ(spins.size(), 200u);
+
+    // Every change of the credits: the stakes and what the ledger booked.
+    EXPECT_NEAR(s.creditsAtEnd, s.creditsAtStart - s.totalBet + s.ledgerBooked, 1e-6);
+    double bets = 0, won = 0;
+    for (const SlotSpinReport& r : spins) {
+        bets += r.bet;
+        won += r.won;
+        EXPECT_GT(r.bet, 0);
+        EXPECT_EQ(r.creditsAfter, std::floor(r.creditsAfter)) << "spin " << r.index;
+    }
+    EXPECT_DOUBLE_EQ(bets, s.totalBet);
+    EXPECT_NEAR(won, s.ledgerBooked, 1e-6);
+    EXPECT_NEAR(s.creditsAtEnd, spins.back().creditsAfter, 1e-6);
+    // The machine's counted spins went up by the runs, and a profile went up every fifth.
+    EXPECT_GE(s.profileUploads, 200u / 5);
+
+    // The server holds the profile the client left with.
+    rapidjson::Document user = serverUser(s.playerId);
+    ASSERT_TRUE(user.IsObject());
+    ASSERT_TRUE(user.HasMember("credit") && user["credit"].IsNumber());
+    EXPECT_NEAR(user["credit"].GetDouble(), s.creditsAtEnd, 1e-3);
+    ASSERT_TRUE(user.HasMember("level") && user["level"].IsInt());
+    EXPECT_EQ(user["level"].GetInt(), s.levelAtEnd + 1);
+    ASSERT_TRUE(user.HasMember("profile") && user["profile"].IsString());
+    EXPECT_GT(user["profile"].GetStringLength(), 100u);
+}
+
+TEST_F(SlotSessionEndToEndTest, ASeedMakesARunRepeatable) {
+    // The same seed draws the same guest id, so each run gets a server of its own.
+    std::vector<std::string> runs[2];
+    for (auto& lines : runs) {
+        devserver::DevServer own;
+        ASSERT_TRUE(own.start()) << own.lastError();
+        SlotSessionOptions o = options(25, 77, 1);
+        o.serverUrl = own.baseUrl();
+        SlotSession session(o);
+        session.onSpin = [&](const SlotSpinReport& r) { lines.push_back(SlotSession::describe(r)); };
+        ASSERT_TRUE(session.run()) << session.error();
+    }
+    const std::vector<std::string>& first = runs[0];
+    const std::vector<std::string>& second = runs[1];
+    EXPECT_EQ(first.size(), 25u);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(SlotSessionEndToEndTest, AMachineThatIsNotInTheTableIsRefused) {
+    SlotSession session(options(1, 1, 17));
+    EXPECT_FALSE(session.run());
+    EXPECT_NE(session.error().find("not a machine"), std::string::npos) << session.error();
+}
+
+}  // namespace
