@@ -7,3 +7,14 @@ bool GiftUILayer::init(int type) {
     this->type = type;
     return true;
 }
+
+void GiftUILayer::closeAtOnce() {
+    if (type != 1) {
+        ClosingPopupLayer::closeAtOnce();
+        return;
+    }
+    retain();
+    reportToOwner(kActionPlay);
+    removeFromParentAndCleanup(true);
+    release();
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The mystery-gift popup: type 0 its how-to face, 1 the congratulation ("PLAY NOW"), 3 the gift game, 4 its end.
-// Until the popup itself is built it closes on its first frame and reports kActionClose to its
-// owner (ClosingPopupLayer): nothing is shown, paid or booked.
+// Until the popup itself is built it closes on its first frame (ClosingPopupLayer): the
+// congratulation face (type 1), whose one button is "PLAY NOW", reports kActionPlay as that button
+// does; the other faces report kActionClose. Nothing is shown, paid or booked.
 #include "catalogue/ClosingPopupLayer.h"
 
 class GiftUILayer : public ClosingPopupLayer {
@@ -11,4 +12,7 @@ public:
     bool init(int type);
 
     int type = 0;
+
+protected:
+    void closeAtOnce() override;
 };

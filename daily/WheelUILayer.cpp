@@ -7,3 +7,14 @@ bool WheelUILayer::init(int type) {
     this->type = type;
     return true;
 }
+
+void WheelUILayer::closeAtOnce() {
+    if (type != 1) {
+        ClosingPopupLayer::closeAtOnce();
+        return;
+    }
+    retain();
+    reportToOwner(kActionPlay);
+    removeFromParentAndCleanup(true);
+    release();
+}
