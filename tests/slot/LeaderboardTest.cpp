@@ -13,6 +13,8 @@
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/FileUtils.h"
+#include "lobby/UrlSprite.h"
 #include "slot/GameControllerView.h"
 #include "slot/panels/LeaderboardPanel.h"
 #include "tests/slot/PanelTestFixture.h"
@@ -322,4 +324,52 @@ TEST_F(LeaderboardServerTest, UnknownPlayerChangesNothing) {
     EXPECT_EQ(env->record.myOrder, 4);
     EXPECT_EQ(env->record.bucketId, 3);
     EXPECT_TRUE(panel->cells.empty());
+}
+
+// ---- the players' photos in the rows --------------------------------------------------------------------
+
+class RowPhotoTest : public paneltest::PanelTest {};
+
+TEST_F(RowPhotoTest, CachedPhotoIsShownWithoutARequest) {
+    const std::vector<char> jpeg = paneltest::jpegBytes(8, 8);
+    const std::string cached = env->writable.path() + "/cached-id.jpg";
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeDataToFile(jpeg.data(), jpeg.size(), cached));
+    UrlSprite* photo = UrlSprite::create("cached-id", "http://127.0.0.1:9/cached-id/picture", engine::Size(69, 69));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->pendingRequests(), 0u);
+    EXPECT_NE(photo->getTexture()->getPath().find("cached-id.jpg"), std::string::npos);
+    EXPECT_FLOAT_EQ(photo->getScaleX(), 69.0f / 8.0f);
+}
+
+TEST_F(RowPhotoTest, NoAddressOrAnIdThatCannotNameAFileSendsNothing) {
+    EXPECT_EQ(UrlSprite::create("player-1", "null", engine::Size(69, 69))->pendingRequests(), 0u);
+    EXPECT_EQ(UrlSprite::create("../escape", "http://127.0.0.1:9/p/picture", engine::Size(69, 69))->pendingRequests(), 0u);
+    EXPECT_EQ(UrlSprite::create("", "http://127.0.0.1:9/p/picture", engine::Size(69, 69))->pendingRequests(), 0u);
+    EXPECT_EQ(UrlSprite::create("player-2", "http://127.0.0.1:9/p/picture", engine::Size(69, 69))->pendingRequests(), 1u);
+    // A row of a player whose id would leave the folder keeps the placeholder.
+    LeaderboardCell* cell = LeaderboardCell::createCell(tournamentUser{"../../x", "http://127.0.0.1:9/x/picture", 5, 3}, 0);
+    ASSERT_NE(cell, nullptr);
+    auto* rowPhoto = dynamic_cast<UrlSprite*>(cell->photo);
+    ASSERT_NE(rowPhoto, nullptr);
+    EXPECT_EQ(rowPhoto->pendingRequests(), 0u);
+}
+
+TEST_F(RowPhotoTest, OnlyAPictureBodyIsSavedAndDrawnAtTheTargetSize) {
+    UrlSprite* photo = UrlSprite::create("player-3", "null", engine::Size(69, 69));
+    auto* request = new engine::HttpRequest();
+    request->setTag("player-3.jpg");
+    const std::string file = env->writable.path() + "/player-3.jpg";
+    for (const std::string& body : {std::string("GIF89a..."), std::string("{\"error\":\"no\"}"), std::string("{\"a\":1}")}) {
+        engine::HttpResponse* response = paneltest::makeResponse(request, std::vector<char>(body.begin(), body.end()));
+        photo->save_photo(nullptr, response);
+        response->release();
+        EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(file)) << body;
+    }
+    engine::HttpResponse* ok = paneltest::makeResponse(request, paneltest::jpegBytes(23, 10));
+    photo->save_photo(nullptr, ok);
+    ok->release();
+    request->release();
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(file));
+    EXPECT_FLOAT_EQ(photo->getScaleX(), 69.0f / 23.0f);
+    EXPECT_FLOAT_EQ(photo->getScaleY(), 69.0f / 10.0f);
 }
