@@ -4,11 +4,14 @@
 // its restoring of the reels' cells and pictures.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "SlotScreenFixture.h"
 #include "catalogue/ActionDelegate.h"
 #include "catalogue/Globals.h"
+#include "catalogue/Helpers.h"
 #include "catalogue/ServerConfig.h"
 #include "engine/AudioEngine.h"
 #include "engine/Label.h"
@@ -18,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/TestHarness.h"
 #include "slot/features/CoinRain.h"
+#include "slot/features/FreeSpinsWait.h"
 #include "slot/features/ResultsShow.h"
 #include "state/GameData.h"
 #include "state/ProfileSync.h"
@@ -218,6 +222,150 @@ TEST_F(ResultsShowTest, AFeatureRewardUploadsTheProfileWithoutLobbyOrSlotScreen)
     EXPECT_EQ(owner->codes, std::vector<int>{kActionCollect});
     testsupport::pumpUntilNoRequestPending();
     ServerConfig::setHost(savedHost);
+}
+
+// ---- on a live slot screen ----------------------------------------------------------------------------
+
+class ResultsOnScreenTest : public slottest::SlotScreenTest {
+protected:
+    // Opens the popup on the live screen, waits for its keys, closes it and lets the follow-up run.
+    void showAndClose(bool freeSpins, double win, int mode) {
+        ResultsShow* popup = ResultsShow::initWithFreeSpinsOrBonusGame(freeSpins, win, screen(), 0, mode, false);
+        ASSERT_NE(popup, nullptr);
+        harness.stepSeconds(1.6);
+        popup->touchAction(freeSpins ? popup->screenButton : popup->collectButton);
+        harness.stepSeconds(0.7);
+        EXPECT_EQ(ResultsShow::mInstance, nullptr);
+    }
+};
+
+TEST_F(ResultsOnScreenTest, EachModeCarriesTheScreenOnAsItSays) {
+    testsupport::CapturingServer server;
+    ASSERT_TRUE(server.running());
+    const std::string savedHost = ServerConfig::host();
+    ServerConfig::setHost(server.baseUrl());
+
+    struct Case {
+        int mode;
+        bool freeSpins;
+        std::function<void(GameData&)> before;
+        std::function<void(GameControllerView&, GameData&, double credits, unsigned long uploads)> check;
+    } cases[] = {
+        {kResultsPlain, false, [](GameData& d) { d.totalWin = 300; },
+         [](GameControllerView&, GameData& d, double credits, unsigned long uploads) {
+             EXPECT_EQ(d.totalWin, 300);
+             EXPECT_EQ(d.credits, credits);
+             EXPECT_EQ(profileUploadsSent, uploads);
+         }},
+        // After a bonus game: the win is settled by the screen and the screen is idle again.
+        {kResultsAfterBonusGame, false,
+         [](GameData& d) {
+             d.gameState = kGameStateBonusGame;
+             d.bonusGameWin = 5000;
+             d.state.bonusSymbolCount = 3;
+             d.totalWin = 999;
+             needShowLuckDelta = false;
+         },
+         [](GameControllerView&, GameData& d, double credits, unsigned long) {
+             EXPECT_EQ(d.credits, credits + 5000);
+             EXPECT_EQ(d.gameState, kGameStateIdle);
+             EXPECT_EQ(d.totalWin, 0);
+             EXPECT_EQ(d.bonusGameWin, 0);
+         }},
+        // After free spins: the series ends, the double-up offer sees its win, the record forgets it.
+        {kResultsAfterFreeSpins, true,
+         [](GameData& d) {
+             d.freeSpinsWin = 7000;
+             d.totalWin = 7000;
+             d.wasDoubleGame = false;
+         },
+         [](GameControllerView& s, GameData& d, double credits, unsigned long) {
+             EXPECT_EQ(d.freeSpinsWin, 0);
+             EXPECT_EQ(d.totalWin, 0);
+             EXPECT_EQ(s.doubleUpAmount, 7000);
+             EXPECT_NE(s.doubleButton, nullptr);
+             EXPECT_EQ(d.credits, credits);  // the series was credited by the series
+         }},
+        {kResultsFeatureReward, false, [](GameData& d) { d.credits += 4321; },
+         [](GameControllerView& s, GameData& d, double, unsigned long uploads) {
+             EXPECT_EQ(profileUploadsSent, uploads + 1);
+             EXPECT_EQ(s.creditsLabel->getString(), numberWithCommas(d.credits));
+         }},
+        {kResultsBackToIdle, false, [](GameData& d) { d.gameState = kGameStateSpinning; },
+         [](GameControllerView&, GameData& d, double, unsigned long) { EXPECT_EQ(d.gameState, kGameStateIdle); }},
+        {kResultsJackpotScratch, false, [](GameData& d) { d.gameState = kGameStateSpinning; },
+         [](GameControllerView&, GameData& d, double credits, unsigned long uploads) {
+             EXPECT_EQ(d.gameState, kGameStateSpinning);
+             EXPECT_EQ(d.credits, credits);
+             EXPECT_EQ(profileUploadsSent, uploads);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_NE(open(), nullptr);
+        ASSERT_TRUE(stepUntilIdle());
+        profileRestored = true;
+        c.before(record);
+        const double credits = record.credits;
+        const unsigned long uploads = profileUploadsSent;
+        showAndClose(c.freeSpins, 1000, c.mode);
+        c.check(*screen(), record, credits, uploads);
+        if (c.mode == kResultsAfterBonusGame) EXPECT_TRUE(needShowLuckDelta);
+        profileRestored = false;
+    }
+    testsupport::pumpUntilNoRequestPending();
+    ServerConfig::setHost(savedHost);
+}
+
+TEST_F(ResultsOnScreenTest, TheClosingTakesTheBonusResultsBackdropAway) {
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    screen()->addChild(engine::Node::create(), 5, 98);
+    showAndClose(false, 100, kResultsPlain);
+    EXPECT_EQ(screen()->getChildByTag(98), nullptr);
+}
+
+// The free-spins banner, opened by the reels view after a spin that won free spins.
+TEST_F(ResultsOnScreenTest, TheFreeSpinsBannerWaitsASecondTakesOneTouchAndStartsTheSpins) {
+    writeRules(slottest::screenRules("F1-F1-F1-L2-L3"));
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    ASSERT_TRUE(harness.tap(screen()->spinButton));
+    FreeSpinsWait* banner = nullptr;
+    for (int frame = 0; frame < 60 * 30 && !banner; ++frame) {
+        harness.step();
+        for (engine::Node* child : screen()->getChildren())
+            if (auto* b = dynamic_cast<FreeSpinsWait*>(child)) banner = b;
+    }
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->getLocalZOrder(), 100);
+    EXPECT_EQ(record.gameState, kGameStateBonusSpinStage);
+    engine::Node* field = screen()->gameFieldView->getAnimationField();
+    for (int n = 0; n < 3; ++n) EXPECT_NE(field->getChildByTag(GameFieldView::kBigSpinTagBase + n), nullptr) << n;
+    EXPECT_EQ(dynamic_cast<engine::Label*>(banner->countLabel)->getString(), std::to_string(record.freeSpinsLeft));
+
+    banner->retain();
+    harness.stepSeconds(0.9);
+    harness.tap(engine::Vec2(480, 320));
+    EXPECT_FALSE(banner->isTapped());
+    harness.stepSeconds(0.2);
+    harness.tap(engine::Vec2(480, 320));
+    EXPECT_TRUE(banner->isTapped());
+    harness.tap(engine::Vec2(300, 300));  // only the first touch counts
+    harness.stepSeconds(0.66);
+    // The cells of the three scatter reels come back; every big picture goes.
+    harness.stepSeconds(0.85);
+    EXPECT_EQ(banner->getParent(), nullptr);
+    EXPECT_EQ(banner->pending, 0);
+    banner->release();
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(field->getChildByTag(GameFieldView::kBigSpinTagBase + n), nullptr) << n;
+    for (int reel = 0; reel < 3; ++reel) {
+        engine::Node* cell = field->getChildByTag(GameFieldView::kFieldCellTagBase + reel);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_FLOAT_EQ(cell->getScale(), static_cast<float>(realN));
+        EXPECT_EQ(cell->getOpacity(), 255);
+    }
+    EXPECT_EQ(record.gameState, kGameStateFreeSpins);
 }
 
 }  // namespace
