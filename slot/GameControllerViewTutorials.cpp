@@ -311,9 +311,9 @@ Sprite* buildHintWindow(Node* screen, const char* picture, const Vec2& anchor, f
 }  // namespace
 
 void GameControllerView::showNewLevelTutorWindow() {
-    Sprite* window = buildHintWindow(this, "tutor/level_up_tutor.png", Vec2(0, 0), 239, 64,
+    // Its tap (newLevelTutorAction) closes tutorialWindow and goes on with the level-up.
+    tutorialWindow = buildHintWindow(this, "tutor/level_up_tutor.png", Vec2(0, 0), 239, 64,
                                      [this](Ref* s) { newLevelTutorAction(s); });
-    if (!tutorialWindow) tutorialWindow = window;
 }
 
 void GameControllerView::showLowerBetTutorWindow() {

@@ -195,9 +195,11 @@ TEST_F(TutorialTest, TheLeaderboardTutorialHandsOverToItsPanelAndTheAutoSpinHint
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(window()->getLocalZOrder(), 201);
     engine::Node* hint = window();
+    hint->retain();
     harness.tap(engine::Vec2(480, 320));
     EXPECT_EQ(window(), nullptr);
     EXPECT_EQ(hint->getParent(), nullptr);
+    hint->release();
 }
 
 TEST_F(TutorialTest, AHintOverTheFirstPlayTutorialClosesOnlyItself) {
