@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
             rc = 1;
         } else {
             if (s.stoppedForCredits) std::printf("the credits no longer cover the bet: the run ends early\n");
+            if (s.sneakPreview) std::printf("the machine is locked for a new player: it was played in sneak preview\n");
             std::printf("summary: player %s, %d spins, total bet %s, total won %s, observed return %.2f %%\n",
                         s.playerId.c_str(), s.spins, numberWithCommas(s.totalBet).c_str(),
                         numberWithCommas(s.totalWon).c_str(), s.totalBet > 0 ? 100.0 * s.totalWon / s.totalBet : 0.0);

@@ -440,7 +440,8 @@ void GameControllerView::menuAction(Ref* sender) {
             break;
         case 5:
             removeMenu();
-            CommonUtiles::showAskReview(0, gameFieldView, true);
+            // Nothing covers the screen when no prompt shows.
+            if (!CommonUtiles::showAskReview(0, gameFieldView, true)) enableAllButtons();
             break;
         case 6:
             fadeMenuOut();
@@ -448,8 +449,6 @@ void GameControllerView::menuAction(Ref* sender) {
         default:
             break;
     }
-    // A popup that closes on its own gives the buttons back; one that is not there cannot.
-    if (tag == 2 || tag == 4 || tag == 5) enableAllButtons();
 }
 
 // ---- end-of-run checks ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <typeinfo>
 
 #include "catalogue/AssetAccess.h"
 #include "catalogue/CommonUtiles.h"
@@ -24,6 +25,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/TestHarness.h"
 #include "engine/UserDefault.h"
 #include "lobby/FacebookInterface.h"
@@ -328,6 +330,10 @@ bool SlotSession::enterMachine() {
     if (!waitForAnswers([&] { return answered; })) return fail("the reel rules did not arrive");
     if (!writeReelRules(rules)) return false;
 
+    // A machine the player has not unlocked is played as the lobby's sneak preview plays it.
+    _summary.sneakPreview = !d.locationUnlocked[row];
+    d.sneakPreviewMode = _summary.sneakPreview ? 1 : 0;
+
     // The transition scene hands over with the bet step unset and no result of an earlier run.
     d.betIndex = -1;
     d.bonusSpinResult = 0;
@@ -422,6 +428,8 @@ bool tapWaitingPopup() {
         }
     }
     if (MenuItem* collect = actionItemIn(screen->jackpotHelpLayer)) return pressMenuItem(collect);
+    // A tutorial window closes on a tap anywhere (its window-size button).
+    if (MenuItem* tap = actionItemIn(screen->tutorialWindow)) return pressMenuItem(tap);
     return false;
 }
 
@@ -429,8 +437,21 @@ bool SlotSession::stepUntilIdle() {
     const double start = Director::getInstance()->getTotalTime();
     int frames = 0;
     while (!screenIdle()) {
-        if (Director::getInstance()->getTotalTime() - start > _options.maxGameSecondsPerStep)
-            return fail("the slot screen did not come back to idle (game state " + std::to_string(_record->gameState) + ")");
+        if (Director::getInstance()->getTotalTime() - start > _options.maxGameSecondsPerStep) {
+            GameControllerView* s = screen();
+            std::string why = "the slot screen did not come back to idle (game state " +
+                              std::to_string(_record->gameState);
+            if (s) {
+                why += std::string(", run in progress ") + (s->spinInProgress ? "yes" : "no") + ", spin button " +
+                       (s->spinButton && s->spinButton->isEnabled() ? "enabled" : "disabled");
+                for (Node* child : s->getChildren())
+                    if (child->getLocalZOrder() >= 31 && child->getLocalZOrder() < 1000)
+                        why += std::string(", over it: ") + typeid(*child).name();
+            } else {
+                why += ", no slot screen";
+            }
+            return fail(why + ")");
+        }
         // A player taps a popup that waits for a tap, a moment after it shows.
         if (++frames % 30 == 0) tapWaitingPopup();
         _harness->step();

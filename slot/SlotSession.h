@@ -40,7 +40,8 @@ struct GameData;
 bool pressMenuItem(engine::MenuItem* item);
 
 // Taps what a player taps on a popup of the slot screen that waits for the player: the results
-// popup's button, the free-spins banner, the jackpot win show's collect button. False when no
+// popup's button, the free-spins banner, the jackpot win show's collect button, a tutorial
+// window. False when no
 // such popup waits (or it does not take the tap yet).
 bool tapWaitingPopup();
 
@@ -86,6 +87,7 @@ struct SlotSessionSummary {
     int levelAtEnd = 0;
     std::string playerId;
     bool stoppedForCredits = false;  // the credits no longer covered the bet
+    bool sneakPreview = false;       // the machine is locked for the player: played in sneak preview
 };
 
 class SlotSession {

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "SlotScreenFixture.h"
+#include "daily/GiftUILayer.h"
+#include "daily/HRUILayer.h"
+#include "engine/HttpClient.h"
 #include "engine/Sprite.h"
+#include "store/VipOfferLayer.h"
 #include "lobby/SplashScene.h"
 #include "state/CreditLedger.h"
 
@@ -194,4 +198,82 @@ TEST_F(SlotScreenTest, TheLiveScreenIsReachableOnlyWhileItExists) {
     harness.runScene(engine::Scene::create(), 2);
     EXPECT_FALSE(GameControllerView::slotScreenActive);
     EXPECT_EQ(GameControllerView::getInstance(), nullptr);
+}
+
+TEST_F(SlotScreenTest, PopupResultsGiveTheScreenBackAndTheRoomMachineIsTheNextRow) {
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    GameControllerView* s = screen();
+
+    // An offer that closes gives the buttons back.
+    s->disableAllButtons();
+    ASSERT_FALSE(s->spinButton->isEnabled());
+    engine::RefPtr<VipOfferLayer> offer(VipOfferLayer::create());
+    s->onAction(offer.get(), kActionClose, nullptr);
+    EXPECT_TRUE(s->spinButton->isEnabled());
+
+    // The gift popup: its close forgets it and gives the buttons back.
+    s->disableAllButtons();
+    s->giftPopup = GiftUILayer::createGiftUILayer(1);
+    s->addChild(s->giftPopup, 31, 31);
+    s->onAction(s->giftPopup, kActionClose, nullptr);
+    EXPECT_EQ(s->giftPopup, nullptr);
+    EXPECT_TRUE(s->spinButton->isEnabled());
+
+    // An unknown sender changes nothing.
+    engine::RefPtr<engine::Layer> stranger(engine::Layer::create());
+    s->onAction(stranger.get(), kActionSecondary, nullptr);
+    EXPECT_EQ(GameControllerView::getInstance(), s);
+
+    // The high-roller room's next machine: the row after this one, unless it is empty.
+    engine::RefPtr<HRUILayer> room(HRUILayer::createHRUILayer(3));
+    record.worldMode = 4;
+    locationIndex = 21;  // row 22 is empty
+    s->onAction(room.get(), kActionSecondary, nullptr);
+    EXPECT_EQ(locationIndex, 21);
+    EXPECT_EQ(GameControllerView::getInstance(), s);
+    locationIndex = 20;
+    s->onAction(room.get(), kActionSecondary, nullptr);
+    EXPECT_EQ(locationIndex, 21);
+    EXPECT_EQ(GameControllerView::getInstance(), nullptr);  // idle: it left for that machine at once
+    harness.stepSeconds(2);
+    auto* splash = dynamic_cast<SplashScene*>(harness.runningScene());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->mode, kSplashToMachine);
+}
+
+TEST_F(SlotScreenTest, TheDropDownMenuOpensClosesAndBadgesItsInbox) {
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    GameControllerView* s = screen();
+    s->salamanderAction(nullptr);
+    ASSERT_NE(s->menuPanel, nullptr);
+    EXPECT_FALSE(s->spinButton->isEnabled());
+    ASSERT_EQ(s->menuItems.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s->menuItems.at(i)->getTag(), i);
+
+    // The gift count: a badge on the third entry only for a count above 0.
+    GameControllerView::slotScreenActive = true;
+    auto answer = [s](const std::string& body) {
+        auto* request = new engine::HttpRequest();
+        auto* response = new engine::HttpResponse(request);
+        response->getResponseData()->assign(body.begin(), body.end());
+        s->getGiftCountResponse(nullptr, response);
+        response->release();
+        request->release();
+    };
+    answer("{\"flag\":0}");
+    EXPECT_EQ(s->menuItems.at(2)->getChildByTag(66051), nullptr);
+    answer("{\"flag\":\"3\"}");
+    EXPECT_EQ(s->menuItems.at(2)->getChildByTag(66051), nullptr);
+    answer("{\"flag\":3}");
+    EXPECT_NE(s->menuItems.at(2)->getChildByTag(66051), nullptr);
+
+    // The close entry fades the menu out and gives the buttons back.
+    harness.stepSeconds(0.6);
+    s->menuAction(s->menuItems.at(0)->getParent()->getChildByTag(6));
+    EXPECT_EQ(s->menuItems.size(), 0u);
+    harness.stepSeconds(0.6);
+    EXPECT_EQ(s->menuPanel, nullptr);
+    EXPECT_TRUE(s->spinButton->isEnabled());
 }

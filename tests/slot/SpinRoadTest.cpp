@@ -271,13 +271,15 @@ TEST_F(SocialAnswerTest, TheSocialNameAndIdsArePercentEncodedInTheAccountSwitch)
     deliver(&GameControllerView::on_fb_id_response, "{\"id\":\"99?x=1\",\"name\":\"Lucky Player&Co\"}");
     EXPECT_EQ(facebookName, "Lucky Player&Co");
     EXPECT_EQ(facebookId, "99?x=1");
-    ASSERT_TRUE(server.waitForRequests(2));
+    // The panels of the screen send requests of their own: wait for the two of the switch.
     std::string update, picture, pictureQuery = "none";
-    for (const auto& r : server.requests()) {
-        if (r.path.find("updatePlayerWithFacebook") != std::string::npos) update = r.query;
-        if (r.path.find("/picture") != std::string::npos) {
-            picture = r.path;
-            pictureQuery = r.query;
+    for (size_t n = 1; n < 64 && (update.empty() || picture.empty()) && server.waitForRequests(n); ++n) {
+        for (const auto& r : server.requests()) {
+            if (r.path.find("updatePlayerWithFacebook") != std::string::npos) update = r.query;
+            if (r.path.find("/picture") != std::string::npos) {
+                picture = r.path;
+                pictureQuery = r.query;
+            }
         }
     }
     EXPECT_EQ(update, "Version=1&userId=123%20guest&newId=99%3Fx%3D1&userName=Lucky_Player%26Co");
