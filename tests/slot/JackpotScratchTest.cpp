@@ -245,6 +245,7 @@ TEST_F(JackpotScratchTest, ClosingResultsPopsTheCardsScene) {
     ASSERT_EQ(harness().runningScene(), cardScene);
     auto* card = dynamic_cast<JSUILayer*>(cardScene->getChildren().front());
     ASSERT_NE(card, nullptr);
+    engine::RefPtr<JSUILayer> keep(card);  // read after its scene has gone
     card->onAction(card, kActionCollect, nullptr);  // not a results popup: ignored
     harness().step();
     EXPECT_EQ(harness().runningScene(), cardScene);

@@ -249,6 +249,7 @@ TEST_F(LeaderboardTest, SlideOpensAndClosesAndEndsTheTutorial) {
     engine::RefPtr<GameControllerView> keepScreen(screen);
     GameControllerView::instance = screen;
     engine::Sprite* window = engine::Sprite::create();
+    engine::RefPtr<engine::Sprite> keepWindow(window);  // read after its removal
     scene()->addChild(window, 500);
     screen->tutorialWindow = window;
     data().leaderboardTutorialPending = true;
