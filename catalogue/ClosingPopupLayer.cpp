@@ -18,7 +18,11 @@ void ClosingPopupLayer::reportToOwner(int code, void* data) {
     if (_owner) _owner->onAction(this, code, data);
 }
 
-void ClosingPopupLayer::closeAtOnce() {
-    reportToOwner(kActionClose);
+void ClosingPopupLayer::closeAtOnce() { closeReporting(kActionClose); }
+
+void ClosingPopupLayer::closeReporting(int code) {
+    retain();
+    reportToOwner(code);
     removeFromParentAndCleanup(true);
+    release();
 }

@@ -24,6 +24,8 @@ public:
 protected:
     // Reports kActionClose to the owner, then removes the popup with cleanup.
     virtual void closeAtOnce();
+    // Reports the code to the owner, then removes the popup with cleanup.
+    void closeReporting(int code);
     void reportToOwner(int code, void* data = nullptr);
 
 private:

@@ -8,13 +8,4 @@ bool GiftUILayer::init(int type) {
     return true;
 }
 
-void GiftUILayer::closeAtOnce() {
-    if (type != 1) {
-        ClosingPopupLayer::closeAtOnce();
-        return;
-    }
-    retain();
-    reportToOwner(kActionPlay);
-    removeFromParentAndCleanup(true);
-    release();
-}
+void GiftUILayer::closeAtOnce() { closeReporting(type == 1 ? kActionPlay : kActionClose); }

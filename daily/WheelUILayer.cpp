@@ -8,13 +8,4 @@ bool WheelUILayer::init(int type) {
     return true;
 }
 
-void WheelUILayer::closeAtOnce() {
-    if (type != 1) {
-        ClosingPopupLayer::closeAtOnce();
-        return;
-    }
-    retain();
-    reportToOwner(kActionPlay);
-    removeFromParentAndCleanup(true);
-    release();
-}
+void WheelUILayer::closeAtOnce() { closeReporting(type == 1 ? kActionPlay : kActionClose); }

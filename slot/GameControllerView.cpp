@@ -206,30 +206,14 @@ bool GameControllerView::init() {
     }
 
     // 9. Labels and music.
-    startWaitingAnimation();
-    d.currentBet = d.selectedBet;
-    updateBetLabel(d.currentBet);
-    d.bonusSpinStageOn = false;
-    totalLabelValue = d.credits;
-    updateTotalNow();
-    updateLevelLabel();
-    d.currentMusic = 5;
+    resetStakeAndLabels();
 
     // 10. The stored state and the corners.
     updateScreenFromState();
     if (Node* corners = createCornersNode()) addChild(corners, INT_MAX);
 
-    // 11. A new player's first machine.
-    if (d.level == 0 && d.stageNextCount == 8 && needLoad) playEffect("sound/newlevelstart.mp3");
-    needLoad = false;
-    needShowLuckDelta = false;
-    doubleUpAmount = 0;
-    updateTotalNow();
-    if (gameFieldView) gameFieldView->pointSet();
-
-    // 12. The live screen.
-    instance = this;
-    d.reelRuleId = locationIndex;
+    // 11 and 12. A new player's first machine; the live screen.
+    finishMachineSetUp();
 
     // 13. The starting bet and the first-play tutorial.
     setBonusBetIndex(0);
@@ -248,6 +232,30 @@ GameControllerView::~GameControllerView() {
         if (*ps) (*ps)->release();
         *ps = nullptr;
     }
+}
+
+void GameControllerView::resetStakeAndLabels() {
+    GameData& d = data();
+    startWaitingAnimation();
+    d.currentBet = d.selectedBet;
+    updateBetLabel(d.currentBet);
+    d.bonusSpinStageOn = false;
+    totalLabelValue = d.credits;
+    updateTotalNow();
+    updateLevelLabel();
+    d.currentMusic = 5;
+}
+
+void GameControllerView::finishMachineSetUp() {
+    GameData& d = data();
+    if (d.level == 0 && d.stageNextCount == 8 && needLoad) playEffect("sound/newlevelstart.mp3");
+    needLoad = false;
+    needShowLuckDelta = false;
+    doubleUpAmount = 0;
+    updateTotalNow();
+    if (gameFieldView) gameFieldView->pointSet();
+    instance = this;
+    d.reelRuleId = locationIndex;
 }
 
 // ---- leaving --------------------------------------------------------------------------------------

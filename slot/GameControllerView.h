@@ -467,6 +467,14 @@ private:
     void betChanged(engine::Ref* sender);
     // The level-up presentation: the last win hidden, the reels' idle left, the popup 1.1 s later.
     void presentLevelUp();
+    // The common end of init and of a reel-rule switch: the stake, the labels and the main music;
+    // then the first-machine sound, the cleared flags, the reels' rest positions and the live
+    // screen.
+    void resetStakeAndLabels();
+    void finishMachineSetUp();
+    // Stops an endless particle effect the screen holds a reference to, lets it remove itself when
+    // its particles are gone, and gives up the reference.
+    static void stopHeldParticle(engine::ParticleSystemQuad*& ps);
 
     std::unique_ptr<SlotRules> slotRules;
     std::unique_ptr<Bridge> bridge;

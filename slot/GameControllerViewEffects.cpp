@@ -44,14 +44,6 @@ Sprite* windowPicture(const char* file) {
     return s;
 }
 
-void stopEndless(ParticleSystemQuad*& ps) {
-    if (!ps) return;
-    ps->setAutoRemoveOnFinish(true);
-    ps->stopSystem();
-    ps->release();
-    ps = nullptr;
-}
-
 }  // namespace
 
 Node* GameControllerView::orbTargetPanel() const {
@@ -137,7 +129,7 @@ void GameControllerView::startWaitingAnimation() {
     }
 }
 
-void GameControllerView::stopWaitingAnimation() { stopEndless(waitingParticle); }
+void GameControllerView::stopWaitingAnimation() { stopHeldParticle(waitingParticle); }
 
 void GameControllerView::startSpinOfFaithAnimation() {
     GameData& d = data();
@@ -151,7 +143,7 @@ void GameControllerView::startSpinOfFaithAnimation() {
     }
 }
 
-void GameControllerView::stopSpinOfFaithAnimation() { stopEndless(spinOfFaithParticle); }
+void GameControllerView::stopSpinOfFaithAnimation() { stopHeldParticle(spinOfFaithParticle); }
 
 void GameControllerView::addPS(const std::string& file, const Vec2& at) {
     if (ParticleSystemQuad* ps = makeParticle(file)) {
@@ -160,6 +152,14 @@ void GameControllerView::addPS(const std::string& file, const Vec2& at) {
         addChild(ps, 30);
         ps->release();
     }
+}
+
+void GameControllerView::stopHeldParticle(ParticleSystemQuad*& ps) {
+    if (!ps) return;
+    ps->setAutoRemoveOnFinish(true);
+    ps->stopSystem();
+    ps->release();
+    ps = nullptr;
 }
 
 void GameControllerView::removeMoneyPs() {

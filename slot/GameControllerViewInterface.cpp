@@ -93,12 +93,17 @@ std::string achievementsText() {
     return text;
 }
 
-void stopParticle(ParticleSystemQuad*& ps) {
-    if (!ps) return;
-    ps->setAutoRemoveOnFinish(true);
-    ps->stopSystem();
-    ps->release();
-    ps = nullptr;
+// The XP bar over its picture (the lightening one while the bonus runs), empty.
+ProgressTimer* makeXpBar(bool lightening) {
+    Sprite* picture = lightening ? Sprite::create("lightening/lt_mode_game_progress.png")
+                                 : Sprite::createWithSpriteFrameName("xp_bar.png");
+    ProgressTimer* bar = ProgressTimer::create(picture);
+    bar->setType(ProgressTimer::Type::BAR);
+    bar->setMidpoint(Vec2(0, 0));
+    bar->setBarChangeRate(Vec2(1, 0));
+    bar->setPercentage(0);
+    bar->setPosition(283, 27);
+    return bar;
 }
 
 }  // namespace
@@ -237,14 +242,7 @@ void GameControllerView::showXPBar() {
         xpProgressBar = nullptr;
     }
     if (!xpProgressBar) {
-        Sprite* bar = active ? Sprite::create("lightening/lt_mode_game_progress.png")
-                             : Sprite::createWithSpriteFrameName("xp_bar.png");
-        xpProgressBar = ProgressTimer::create(bar);
-        xpProgressBar->setType(ProgressTimer::Type::BAR);
-        xpProgressBar->setMidpoint(Vec2(0, 0));
-        xpProgressBar->setBarChangeRate(Vec2(1, 0));
-        xpProgressBar->setPercentage(0);
-        xpProgressBar->setPosition(283, 27);
+        xpProgressBar = makeXpBar(active);
         interfacePanel->addChild(xpProgressBar, 1);
     }
     const Vec2 at = active ? Vec2(216, 62) : Vec2(283, 62);
@@ -295,14 +293,8 @@ void GameControllerView::showFreeInterfaceLayer() {
     panel->addChild(badge, 30);
 
     const bool active = lighteningSecondsLeft() > 0;
-    Sprite* barPicture = active ? Sprite::create("lightening/lt_mode_game_progress.png")
-                                : Sprite::createWithSpriteFrameName("xp_bar.png");
-    freeSpinProgressBar = ProgressTimer::create(barPicture);
-    freeSpinProgressBar->setType(ProgressTimer::Type::BAR);
-    freeSpinProgressBar->setMidpoint(Vec2(0, 0));
-    freeSpinProgressBar->setBarChangeRate(Vec2(1, 0));
+    freeSpinProgressBar = makeXpBar(active);
     freeSpinProgressBar->setPercentage(xpProgressBar ? xpProgressBar->getPercentage() : static_cast<float>(progressShown));
-    freeSpinProgressBar->setPosition(283, 27);
     panel->addChild(freeSpinProgressBar, 1);
     if (active) {
         Sprite* banner = Sprite::create("lightening/lt_mode_game_panel.png");
@@ -675,8 +667,8 @@ void GameControllerView::switchToFreeSpinInterface() {
 
 void GameControllerView::switchToFreeSpinInterfaceAction5() {
     if (!freeSpinPanel || !freeSpinButton) return;
-    stopParticle(freeSpinParticleA);
-    stopParticle(freeSpinParticleB);
+    stopHeldParticle(freeSpinParticleA);
+    stopHeldParticle(freeSpinParticleB);
     if ((freeSpinParticleA = makeParticle("Particles/fsi_blue_over.plist"))) {
         const Size s = freeSpinButton->getContentSize();
         freeSpinParticleA->setPosition(s.width / 2, s.height / 2);
@@ -703,8 +695,8 @@ void GameControllerView::switchToMainInterface() {
                                                   CallFunc::create([this] { removeFreeSpinLayer(); }), nullptr));
     }
     runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { restoreMainInterfaceLayer(); }), nullptr));
-    stopParticle(freeSpinParticleA);
-    stopParticle(freeSpinParticleB);
+    stopHeldParticle(freeSpinParticleA);
+    stopHeldParticle(freeSpinParticleB);
 }
 
 // ---- the drop-down menu -----------------------------------------------------------------------------------

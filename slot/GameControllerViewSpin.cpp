@@ -766,20 +766,6 @@ void GameControllerView::initWithNewReelRule(int n) {
         gameFieldView->setGameField(&slotRules->currentField()[0][0], d.reelStrips, d.reelLengths, 0);
         gameFieldView->moveAllToEndPoint();
     }
-    startWaitingAnimation();
-    d.currentBet = d.selectedBet;
-    updateBetLabel(d.currentBet);
-    d.bonusSpinStageOn = false;
-    totalLabelValue = d.credits;
-    updateTotalNow();
-    updateLevelLabel();
-    d.currentMusic = 5;
-    if (d.level == 0 && d.stageNextCount == 8 && needLoad) playEffect("sound/newlevelstart.mp3");
-    needLoad = false;
-    needShowLuckDelta = false;
-    doubleUpAmount = 0;
-    updateTotalNow();
-    if (gameFieldView) gameFieldView->pointSet();
-    instance = this;
-    d.reelRuleId = locationIndex;
+    resetStakeAndLabels();
+    finishMachineSetUp();
 }
