@@ -144,6 +144,26 @@ void openMoneyMeterPopup(GameControllerView& screen) {
     popup->delegate = &screen;
 }
 
+// A step of the show, run on the title picture.
+CallFuncN* showStep(GameControllerView* screen, void (GameControllerView::*fn)(Node*)) {
+    return CallFuncN::create([screen, fn](Node* n) { (screen->*fn)(n); });
+}
+
+// Steps 1 to 6, 0.3 s apart (and 0.3 s after the last): the lamp rows and the arc, once after the
+// title has grown and then as the chase cycle.
+std::vector<FiniteTimeAction*> chaseSteps(GameControllerView* screen) {
+    void (GameControllerView::*const steps[6])(Node*) = {
+        &GameControllerView::showJackpotWinAnim1, &GameControllerView::showJackpotWinAnim2,
+        &GameControllerView::showJackpotWinAnim3, &GameControllerView::showJackpotWinAnim4,
+        &GameControllerView::showJackpotWinAnim5, &GameControllerView::showJackpotWinAnim6};
+    std::vector<FiniteTimeAction*> actions;
+    for (auto fn : steps) {
+        actions.push_back(showStep(screen, fn));
+        actions.push_back(DelayTime::create(0.3f));
+    }
+    return actions;
+}
+
 // The win show, started by the side-feature check of a jackpot machine whose player the server
 // named the winner.
 void startJackpotWinShow(GameControllerView& screen, GameData& d) {
@@ -175,19 +195,14 @@ void startJackpotWinShow(GameControllerView& screen, GameData& d) {
     const float w = title->getContentSize().width;
     const float f = w > 0 ? winSize.width / w : 1.0f;
     GameControllerView* self = &screen;
-    auto step = [self](void (GameControllerView::*fn)(Node*)) {
-        return CallFuncN::create([self, fn](Node* n) { (self->*fn)(n); });
-    };
-    auto pause = [] { return DelayTime::create(0.3f); };
-    title->runAction(Sequence::create(
+    std::vector<FiniteTimeAction*> show = {
         ScaleTo::create(0.6f, 1.1f * f), ScaleTo::create(0.3f, 0.8f * f), ScaleTo::create(0.3f, 1.05f * f),
-        ScaleTo::create(0.6f, f), CallFuncN::create([self](Node* n) { self->jackpotSound(n, "sound/quenara.mp3"); }),
-        step(&GameControllerView::showJackpotWinAnim1), pause(), step(&GameControllerView::showJackpotWinAnim2),
-        pause(), step(&GameControllerView::showJackpotWinAnim3), pause(),
-        step(&GameControllerView::showJackpotWinAnim4), pause(), step(&GameControllerView::showJackpotWinAnim5),
-        pause(), step(&GameControllerView::showJackpotWinAnim6), pause(),
-        step(&GameControllerView::showJackpotWinAnim7), DelayTime::create(2.3f),
-        step(&GameControllerView::showJackpotWinAnim8), nullptr));
+        ScaleTo::create(0.6f, f), CallFuncN::create([self](Node* n) { self->jackpotSound(n, "sound/quenara.mp3"); })};
+    for (FiniteTimeAction* a : chaseSteps(self)) show.push_back(a);
+    show.push_back(showStep(self, &GameControllerView::showJackpotWinAnim7));
+    show.push_back(DelayTime::create(2.3f));
+    show.push_back(showStep(self, &GameControllerView::showJackpotWinAnim8));
+    title->runAction(Sequence::create(show));
 }
 
 }  // namespace
@@ -295,15 +310,7 @@ void GameControllerView::showJackpotWinAnim8(Node* title) {
         jackpotHelpLayer->removeChildByTag(kFrontGlowTag, true);
     }
     showJackpotWinAnimation();
-    auto step = [this](void (GameControllerView::*fn)(Node*)) {
-        return CallFuncN::create([this, fn](Node* n) { (this->*fn)(n); });
-    };
-    auto pause = [] { return DelayTime::create(0.3f); };
-    title->runAction(RepeatForever::create(Sequence::create(
-        step(&GameControllerView::showJackpotWinAnim1), pause(), step(&GameControllerView::showJackpotWinAnim2),
-        pause(), step(&GameControllerView::showJackpotWinAnim3), pause(),
-        step(&GameControllerView::showJackpotWinAnim4), pause(), step(&GameControllerView::showJackpotWinAnim5),
-        pause(), step(&GameControllerView::showJackpotWinAnim6), pause(), nullptr)));
+    title->runAction(RepeatForever::create(Sequence::create(chaseSteps(this))));
 }
 
 Animation* createJackpotWinAnimation() {

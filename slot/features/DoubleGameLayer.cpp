@@ -277,24 +277,17 @@ void DoubleGameLayer::updateMode() {
 
 // ---- draw and settlement -----------------------------------------------------------------------------
 
-void DoubleGameLayer::onColor(Ref* sender) {
-    if (drawnCard || closing) return;
-    const int tag = senderTag(sender);
-    if (tag < 0 || tag > 1) return;
-    pick = tag;
-    pickWasColour = true;
-    const DoubleGameDraw draw = drawDoubleGameCard(true, tag, [] { return lrand48(); });
-    lastPickWon = draw.won;
-    addCard(draw.card);
-}
+void DoubleGameLayer::onColor(Ref* sender) { pickCard(sender, true); }
 
-void DoubleGameLayer::onSuit(Ref* sender) {
+void DoubleGameLayer::onSuit(Ref* sender) { pickCard(sender, false); }
+
+void DoubleGameLayer::pickCard(Ref* sender, bool colour) {
     if (drawnCard || closing) return;
     const int tag = senderTag(sender);
-    if (tag < 0 || tag > 3) return;
+    if (tag < 0 || tag > (colour ? 1 : 3)) return;
     pick = tag;
-    pickWasColour = false;
-    const DoubleGameDraw draw = drawDoubleGameCard(false, tag, [] { return lrand48(); });
+    pickWasColour = colour;
+    const DoubleGameDraw draw = drawDoubleGameCard(colour, tag, [] { return lrand48(); });
     lastPickWon = draw.won;
     addCard(draw.card);
 }

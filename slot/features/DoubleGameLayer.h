@@ -114,6 +114,8 @@ public:
     float infoPanelScale = 1.0f;
 
 private:
+    // A pick of the colour board (2X) or of the suit board (4X).
+    void pickCard(engine::Ref* sender, bool colour);
     void startCount();
     void finish(int code);
 };

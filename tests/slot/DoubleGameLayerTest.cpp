@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "PopupTestFixture.h"
 #include "catalogue/ActionDelegate.h"
 #include "catalogue/Globals.h"
 #include "engine/Label.h"
@@ -91,41 +92,9 @@ TEST(DoubleGameDrawRules, SettlementTable) {
     EXPECT_DOUBLE_EQ(doubleGameStakeAfter(1000, false, false), 0);
 }
 
-// The opener: records what the gamble reports.
-class GambleOwner : public engine::Layer, public ActionDelegate {
-public:
-    static GambleOwner* create() { return engine::createObject<GambleOwner>(); }
-    void onAction(engine::Ref* sender, int code, void* data) override {
-        codes.push_back(code);
-        datas.push_back(data);
-        senders.push_back(sender);
-    }
-    std::vector<int> codes;
-    std::vector<void*> datas;
-    std::vector<engine::Ref*> senders;
-};
-
-class DoubleGameTest : public ::testing::Test {
+class DoubleGameTest : public popuptest::PopupTest {
 protected:
-    void SetUp() override {
-        previous = _cData;
-        record = GameData{};
-        record.credits = 50000;
-        _cData = &record;
-        winSize = engine::Size(960, 640);
-        fScaleN = 1;
-        AdsManager::resetRewardVideos();
-        engine::clearShownMessageBoxes();
-        engine::Scene* scene = engine::Scene::create();
-        owner = GambleOwner::create();
-        scene->addChild(owner);
-        harness.runScene(scene);
-    }
-    void TearDown() override {
-        harness.director()->reset();
-        _cData = previous;
-        AdsManager::resetRewardVideos();
-    }
+    DoubleGameTest() : PopupTest(50000) {}
 
     DoubleGameLayer* open(double win) {
         DoubleGameLayer* g = DoubleGameLayer::createDoubleGameLayer(win);
@@ -160,11 +129,6 @@ protected:
     }
 
     bool gone() const { return owner->getChildByTag(200) == nullptr; }
-
-    engine::TestHarness harness;
-    GameData record;
-    GameData* previous = nullptr;
-    GambleOwner* owner = nullptr;
 };
 
 TEST_F(DoubleGameTest, AWonColourDrawCountsUpOverFiveSecondsThenTakeCreditsIt) {

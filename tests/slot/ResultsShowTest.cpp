@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PopupTestFixture.h"
 #include "SlotScreenFixture.h"
 #include "catalogue/ActionDelegate.h"
 #include "catalogue/Globals.h"
@@ -37,39 +38,11 @@ TEST(ResultsShowRules, LongWinTextsAreShownSmaller) {
     EXPECT_FLOAT_EQ(resultsLabelScale(13), 9.0f / 13);
 }
 
-class ResultsOwner : public engine::Layer, public ActionDelegate {
-public:
-    static ResultsOwner* create() { return engine::createObject<ResultsOwner>(); }
-    void onAction(engine::Ref* sender, int code, void* data) override {
-        codes.push_back(code);
-        datas.push_back(data);
-    }
-    std::vector<int> codes;
-    std::vector<void*> datas;
-};
-
-class ResultsShowTest : public ::testing::Test {
+class ResultsShowTest : public popuptest::PopupTest {
 protected:
-    void SetUp() override {
-        previous = _cData;
-        record = GameData{};
-        record.credits = 10000;
-        _cData = &record;
-        winSize = engine::Size(960, 640);
-        fScaleN = 1;
-        sfxOff = false;
-        AdsManager::resetRewardVideos();
-        engine::clearShownMessageBoxes();
-        engine::AudioEngine::getInstance()->reset();
-        engine::Scene* scene = engine::Scene::create();
-        owner = ResultsOwner::create();
-        scene->addChild(owner);
-        harness.runScene(scene);
-    }
+    ResultsShowTest() : PopupTest(10000) {}
     void TearDown() override {
-        harness.director()->reset();
-        _cData = previous;
-        AdsManager::resetRewardVideos();
+        PopupTest::TearDown();
         profileRestored = false;
     }
 
@@ -79,12 +52,6 @@ protected:
         return popup;
     }
     bool shown() const { return ResultsShow::mInstance != nullptr; }
-    int played(const std::string& file) const { return engine::AudioEngine::getInstance()->countEffectsPlayed(file); }
-
-    engine::TestHarness harness;
-    GameData record;
-    GameData* previous = nullptr;
-    ResultsOwner* owner = nullptr;
 };
 
 TEST_F(ResultsShowTest, ABillionIsShownAtNineThirteenthsOfTheLabelScale) {
