@@ -222,4 +222,28 @@ TEST_F(SlotPopupsTest, TheDoubleUpGambleReportsBackToTheScreen) {
     EXPECT_EQ(s->creditsLabel->getString(), numberWithCommas(record.credits));
 }
 
+TEST_F(SlotPopupsTest, TheDoubleUpStakesTheCreditsOfALineWinNotItsMultipliers) {
+    writeRules(slottest::screenRules("L1-L1-L1-L2-L3"));
+    GameControllerView* s = openIdle();
+    ASSERT_NE(s, nullptr);
+    const double before = record.credits;
+    ASSERT_TRUE(spin());
+    const double bet = record.currentBet;
+    const double won = record.credits - before + bet;
+    ASSERT_GT(won, 0);
+    ASSERT_GT(record.lastLinesResult, 0);
+    ASSERT_NE(won, record.lastLinesResult);
+    EXPECT_EQ(s->doubleUpAmount, won);
+    ASSERT_NE(s->doubleButton, nullptr);
+
+    const double credits = record.credits;
+    s->doubleButton->activate();
+    harness.step();
+    auto* gamble = dynamic_cast<DoubleGameLayer*>(s->getChildByTag(200));
+    ASSERT_NE(gamble, nullptr);
+    EXPECT_EQ(gamble->stake, won);
+    EXPECT_EQ(record.credits, credits - won);
+    EXPECT_EQ(record.luckValue, won);
+}
+
 }  // namespace
