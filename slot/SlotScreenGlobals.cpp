@@ -5,7 +5,6 @@
 #include "catalogue/Globals.h"
 #include "engine/FileUtils.h"
 #include "engine/Value.h"
-#include "slot/math/BetTables.h"
 #include "slot/reels/ReelGlobals.h"
 
 // Level index L needs the stage length of L (8, 12, 16, 20, 25 for 0..4, then 33) times the highest
