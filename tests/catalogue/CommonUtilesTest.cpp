@@ -41,6 +41,8 @@ protected:
         facebookName.clear();
     }
     void TearDown() override {
+        // Objects a case created and never put into a running scene go with the pool.
+        engine::AutoreleasePool::getInstance().clear();
         _cData = _savedData;
         facebookId.clear();
         facebookName.clear();

@@ -82,7 +82,9 @@ TEST(DoubleGameDrawRules, SeededDrawsHitTheirOddsAndLosingSuitsNeverShowThePick)
     // The three other suits come up alike.
     for (int pick = 0; pick < 4; ++pick)
         for (int card = 0; card < 4; ++card)
-            if (card != pick) EXPECT_NEAR(otherSuits[pick][card] / (0.7 * n / 4), 1.0 / 3, 0.03);
+            if (card != pick) {
+                EXPECT_NEAR(otherSuits[pick][card] / (0.7 * n / 4), 1.0 / 3, 0.03);
+            }
 }
 
 TEST(DoubleGameDrawRules, SettlementTable) {

@@ -55,7 +55,9 @@ TEST(MoneyMeterTable, BoundsTileTheUnitInterval) {
     EXPECT_DOUBLE_EQ(moneyMeterTable[kMoneyMeterRows - 1].upper, 1.0);
     double chances = 0;
     for (int i = 0; i < kMoneyMeterRows; ++i) {
-        if (i > 0) EXPECT_DOUBLE_EQ(moneyMeterTable[i].lower, moneyMeterTable[i - 1].upper) << i;
+        if (i > 0) {
+            EXPECT_DOUBLE_EQ(moneyMeterTable[i].lower, moneyMeterTable[i - 1].upper) << i;
+        }
         EXPECT_LT(moneyMeterTable[i].lower, moneyMeterTable[i].upper);
         chances += moneyMeterTable[i].upper - moneyMeterTable[i].lower;
     }
@@ -84,7 +86,9 @@ TEST(MoneyMeterTable, DrawBoundaries) {
         const int row = moneyMeterRowFor(u);
         ASSERT_LE(moneyMeterTable[row].lower, u);
         ASSERT_LE(u, moneyMeterTable[row].upper);
-        if (row > 0) ASSERT_GT(u, moneyMeterTable[row - 1].upper);
+        if (row > 0) {
+            ASSERT_GT(u, moneyMeterTable[row - 1].upper);
+        }
     }
 }
 

@@ -171,7 +171,9 @@ TEST_F(PayTableTest, TwentyLinesGiveFourPagesAndTheLastHoldsLinesSeventeenToTwen
     EXPECT_EQ(labelTexts(table->pages[3]), (std::vector<std::string>{"LINE 17", "LINE 18", "LINE 19", "LINE 20"}));
     // Each line's grid holds one cell per reel.
     for (engine::Node* child : table->pages[3]->getChildren())
-        if (dynamic_cast<engine::Sprite*>(child)) EXPECT_EQ(child->getChildrenCount(), 5u);
+        if (dynamic_cast<engine::Sprite*>(child)) {
+            EXPECT_EQ(child->getChildrenCount(), 5u);
+        }
     // Page layers stand side by side in the container.
     const float cw = table->container->getContentSize().width;
     EXPECT_FLOAT_EQ(table->pages[1]->getPositionX() - table->pages[0]->getPositionX(), cw);

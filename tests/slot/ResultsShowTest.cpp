@@ -277,7 +277,9 @@ TEST_F(ResultsOnScreenTest, EachModeCarriesTheScreenOnAsItSays) {
         const unsigned long uploads = profileUploadsSent;
         showAndClose(c.freeSpins, 1000, c.mode);
         c.check(*screen(), record, credits, uploads);
-        if (c.mode == kResultsAfterBonusGame) EXPECT_TRUE(needShowLuckDelta);
+        if (c.mode == kResultsAfterBonusGame) {
+            EXPECT_TRUE(needShowLuckDelta);
+        }
         profileRestored = false;
     }
     testsupport::pumpUntilNoRequestPending();

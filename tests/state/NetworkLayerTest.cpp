@@ -300,7 +300,9 @@ TEST_F(NetworkLayerTest, WorldDownloadIsWrittenOnlyWhenItIsAWholeZip) {
         ASSERT_TRUE(pumpMainQueueUntil([&] { return layer.downloads == 1; }));
         EXPECT_EQ(server.requests().back().path, "/Resources/World2.zip");
         EXPECT_EQ(layer.downloadedFileThere, c.written);
-        if (c.written) EXPECT_TRUE(engine::ZipFile(path).fileExists("World2/character_05_lock.png"));
+        if (c.written) {
+            EXPECT_TRUE(engine::ZipFile(path).fileExists("World2/character_05_lock.png"));
+        }
         EXPECT_TRUE(layer.getNetworkRequests().empty());
     }
 
