@@ -33,6 +33,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Scene.h"
+#include "slot/features/SlotFeatureRules.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatchNode.h"
 #include "engine/SpriteFrameCache.h"
@@ -162,6 +163,9 @@ bool GameControllerView::init() {
     bridge = std::make_unique<Bridge>(*this);
     slotRules = std::make_unique<SlotRules>(d, *distribution, *betHand, systemSlotRandom(), bridge.get());
     slotRules->firstBigWinIndex = firstBigWinIndex;
+    // The ledger counts a spin win as played at the side feature from the feature's minimum bet,
+    // which only the slot tables know.
+    setFeatureMinimumBetFunction(&featureMinimumBet);
 
     // 3. Reel-rule file 2; the stored fields are drawn anew for the display only (no counter of a
     //    spin changes).
