@@ -96,7 +96,12 @@ void CommonUtiles::clearIAPNotification() { prefs()->setIntegerForKey(kPurchaseK
 
 // ---- play time ------------------------------------------------------------------------------
 
-int CommonUtiles::getTotalTimeInSeconds() { return nowSeconds() - prefs()->getIntegerForKey(kTotalTimeKey, 0); }
+// Without a stored base (the launch stores one) nothing has elapsed: reading the base as 0 would add
+// every second since the epoch to the stored play time.
+int CommonUtiles::getTotalTimeInSeconds() {
+    const int now = nowSeconds();
+    return now - prefs()->getIntegerForKey(kTotalTimeKey, now);
+}
 
 std::string CommonUtiles::getTotalTime() {
     engine::UserDefault* ud = prefs();

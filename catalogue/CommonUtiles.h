@@ -33,7 +33,7 @@ public:
     static void clearIAPNotification();
 
     // ---- play time ----
-    // Time now minus the preference int "total_time" (0 when missing).
+    // Time now minus the preference int "total_time"; 0 when there is no stored base.
     static int getTotalTimeInSeconds();
     // Adds the time since the last call (or since launch) to the stored play time, carries
     // seconds into minutes, minutes into hours and hours into days, stores the four counters,

@@ -106,6 +106,15 @@ TEST_F(CommonUtilesTest, PlayTimeBaseMovesToNowSoTheNextCallAddsOnlyTheTimeSince
     EXPECT_EQ(CommonUtiles::getTotalTime(), "1d:0h:0m:6s");
 }
 
+TEST_F(CommonUtilesTest, PlayTimeWithoutAStoredBaseAddsNothingAndStartsTheBaseNow) {
+    storePlayTime(0, 2, 5, 9);
+    EXPECT_EQ(CommonUtiles::getTotalTimeInSeconds(), 0);
+    EXPECT_EQ(CommonUtiles::getTotalTime(), "0d:2h:5m:9s");
+    EXPECT_EQ(prefs()->getIntegerForKey("total_time"), static_cast<int>(kNow));
+    engine::Clock::advance(3);
+    EXPECT_EQ(CommonUtiles::getTotalTime(), "0d:2h:5m:12s");
+}
+
 TEST_F(CommonUtilesTest, PurchaseCodeIsStoredAndCleared) {
     CommonUtiles::checkNotification(7, nullptr);
     EXPECT_EQ(prefs()->getIntegerForKey("purchase", -1), 7);
