@@ -777,8 +777,8 @@ void GameFieldView::hideStartBars(float) {
     }
 }
 
-void GameFieldView::switchToNormal() {
-    Texture2D* picture = barTexture("Normal_Background_Cylinder.png");
+void GameFieldView::setCylinderPicture(const std::string& file) {
+    Texture2D* picture = barTexture(file);
     for (int layer = 0; layer < 4; ++layer)
         if (Layer* l = getBarLayer(layer))
             for (Node* n : l->getChildren())
@@ -786,18 +786,15 @@ void GameFieldView::switchToNormal() {
                     s->setTexture(picture);
                     s->setBlendFunc(kAdditive);
                 }
+}
+
+void GameFieldView::switchToNormal() {
+    setCylinderPicture("Normal_Background_Cylinder.png");
     if (screen) screen->xfadeBackgroundToNormal();
 }
 
 void GameFieldView::switchToInversed() {
-    Texture2D* picture = barTexture("Inversion_Background_Cylinder.png");
-    for (int layer = 0; layer < 4; ++layer)
-        if (Layer* l = getBarLayer(layer))
-            for (Node* n : l->getChildren())
-                if (auto* s = dynamic_cast<Sprite*>(n)) {
-                    s->setTexture(picture);
-                    s->setBlendFunc(kAdditive);
-                }
+    setCylinderPicture("Inversion_Background_Cylinder.png");
     if (screen) screen->xfadeBackgroundToInversion();
 }
 

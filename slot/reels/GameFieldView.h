@@ -226,6 +226,8 @@ private:
     void nextShakeAnimationStage(float dt);
     void finishShakeCycle();
     void startIdleWave(bool diagonal);
+    // Gives every bar sprite of the four layers the location's cylinder picture.
+    void setCylinderPicture(const std::string& file);
     void continueWithWinSymbolsStep();
     void lineEndMusic();
     void handBackAfterCycle();

@@ -541,6 +541,34 @@ TEST_F(GameFieldViewTest, EmptyCycleHandsBackAtOnceAndShowersTheRain) {
     EXPECT_FALSE(rain->running);
 }
 
+TEST_F(GameFieldViewTest, FreeSpinCycleTargetsTheSeriesTotalAndStopsTheRain) {
+    spinToRest();
+    data.gameState = kGameStateFreeSpins;
+    data.bonusSpinStageOn = true;
+    data.freeSpinsLeft = 3;
+    data.freeSpinsWin = 12345;
+    CoinRain* rain = CoinRain::initWithRatio(3);
+    rain->retain();
+    slotScreen->addChild(rain);
+    rain->setRunning(true);
+    screen.calls.clear();
+    screen.winTargets.clear();
+    const engine::ValueVector lines{line(2, 3, 4, {0, 0, 0, 0, 0}, {0, 1, 2, 3, 4}),
+                                    line(3, 3, 5, {2, 2, 2, 2, 2}, {0, 1, 2, 3, 4})};
+    view->makeAndBeginWinLinesAnimations(lines, 1, rain);
+    harness.stepSeconds(4);
+    EXPECT_EQ(screen.count("continueDidStop"), 1);
+    // Every line label counts towards the series total, not the lines' own credits.
+    ASSERT_EQ(screen.winTargets.size(), 2u);
+    for (double target : screen.winTargets) EXPECT_DOUBLE_EQ(target, 12345);
+    EXPECT_EQ(screen.count("fadeMusicToFreeSpins"), 1);
+    EXPECT_EQ(screen.count("fadeMusicToMain"), 0);
+    // The rain stops at the end of the cycle instead of showering one more second.
+    EXPECT_FALSE(rain->running);
+    rain->release();
+    data.bonusSpinStageOn = false;
+}
+
 // ---- the shake and the idle-state exits ------------------------------------------------------------
 
 TEST_F(GameFieldViewTest, BigWinShakeEndsWithTheWonLines) {
@@ -647,7 +675,11 @@ TEST_F(GameFieldViewTest, IdleWaveRunsOnlyWhileIdleAndStopsOnRequest) {
 TEST_F(GameFieldViewTest, RandomSoundsNeverRepeatInARow) {
     for (int i = 0; i < 40; ++i) view->playDooh();
     for (int i = 0; i < 20; ++i) view->fireworksSound();
-    for (const std::string& prefix : {std::string("sound/islandooh"), std::string("sound/firework")}) {
+    for (int i = 0; i < 20; ++i) view->showLastWin(engine::ValueVector(), 1000, 1000, true, false, 0);
+    EXPECT_EQ(screen.count("showJackpotWin"), 20);
+    EXPECT_FALSE(screen.inProgress);
+    for (const std::string& prefix :
+         {std::string("sound/islandooh"), std::string("sound/firework"), std::string("sound/yourwindisplay")}) {
         const std::vector<std::string> files = effectFiles(prefix);
         ASSERT_GT(files.size(), 1u);
         for (size_t i = 1; i < files.size(); ++i) EXPECT_NE(files[i], files[i - 1]) << prefix << " " << i;
