@@ -280,6 +280,7 @@ void GameControllerView::onExit() {
 void GameControllerView::exitGame(bool toMachine) {
     if (leaving) return;
     leaving = true;
+    settleRunOnLeave();
     GameData& d = data();
     d.sneakPreviewMode = 0;
 

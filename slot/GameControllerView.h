@@ -463,6 +463,11 @@ private:
     void settleTriggeringLineWin();
     // Whether a line of the last evaluation held a wild.
     bool lastEvaluationHadWild() const;
+    // A machine left while an ordinary run is under way (its stake taken, its win not yet booked)
+    // pays the run's win first: runToSettle is set from the start of the run until its settlement
+    // or the feature it leads into takes over.
+    void settleRunOnLeave();
+    bool runToSettle = false;
     // The bet buttons' common step after the bet index changed.
     void betChanged(engine::Ref* sender);
     // The level-up presentation: the last win hidden, the reels' idle left, the popup 1.1 s later.
@@ -491,6 +496,11 @@ private:
 // start to now.
 void addGameTime();
 extern double gameStart;
+
+// The high-roller room's unlock after a run: the row after room row `row` (a location row) when
+// the row's achievements are done (11), it holds a machine and the player has not unlocked it;
+// -1 when nothing opens.
+int hrRoomRowToUnlock(int row, int achievementsDone, const GameData& d);
 
 // The corner overlay of the screen, a sprite batch of window size.
 engine::Node* createCornersNode();

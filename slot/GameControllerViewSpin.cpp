@@ -229,6 +229,7 @@ void GameControllerView::checkNoMoney() {
 void GameControllerView::putDataAndAnimate() {
     GameData& d = data();
     d.gameState = kGameStateSpinning;
+    runToSettle = true;
     if (gameFieldView) gameFieldView->setGameField(&slotRules->currentField()[0][0], d.reelStrips, d.reelLengths, 0);
     playNomalRiskyOrFaith();
     const double bet = d.currentBet;
@@ -388,6 +389,7 @@ void GameControllerView::continueDidStop() {
 // later settlement to book again.
 void GameControllerView::settleTriggeringLineWin() {
     GameData& d = data();
+    runToSettle = false;
     const double lineWin = d.state.win;
     if (d.state.jackpotSymbolCount > 2) {
         addCredit(lineWin, kCreditAddFromSpinWin, 2.0);
@@ -399,6 +401,19 @@ void GameControllerView::settleTriggeringLineWin() {
     d.state.win = 0;
     d.state.jackpotSymbolCount = 0;
     updateTotalNow();
+}
+
+void GameControllerView::settleRunOnLeave() {
+    if (!runToSettle) return;
+    GameData& d = data();
+    if (d.bonusGameWin > 0 || d.freeSpinsLeft > 0) {
+        // The line win now; the bonus game's win below; free spins stay for a later run.
+        settleTriggeringLineWin();
+        if (d.bonusGameWin <= 0) d.totalWin = 0;
+    }
+    bool wildLine = false;
+    // No wheel popup opens on a screen that leaves: its win is paid as it would have paid it.
+    if (finalizeRun(wildLine)) addCredit(d.totalWin, kCreditAddFromSpinWin, 1.0);
 }
 
 bool GameControllerView::lastEvaluationHadWild() const {
@@ -490,6 +505,11 @@ void GameControllerView::finalizeBonusSpins() {
     addCredit(x, kCreditAddFromSpinWin, 2.0);
     addCredit(x, kCreditAddFromFreeSpins, 0);
     addCredit(-x, kCreditAddFromCorrection, 0);
+    // The series' win holds every free spin's win, the last one's jackpot or bonus lines too: the
+    // run's closing settlement must find nothing of that spin left to book again.
+    d.state.win = 0;
+    d.state.jackpotSymbolCount = 0;
+    d.state.bonusSymbolCount = 0;
     recordMachineResult(locationIndex, 10, static_cast<unsigned>(std::max<int>(0, d.freeSpinTriggerCount)), x,
                         d.selectedBet);
     d.killStreakCount = 0;
@@ -515,6 +535,7 @@ void GameControllerView::finalStage() {
 
 bool GameControllerView::finalizeRun(bool& wildLine) {
     GameData& d = data();
+    runToSettle = false;
     wildLine = false;
     const int played = betHand->number_of_played_lines();
     for (const line_win& w : betHand->wins) {
@@ -692,14 +713,10 @@ void GameControllerView::gameProgressCountsUp() {
 bool GameControllerView::checkStage() {
     GameData& d = data();
     if (d.worldMode == 4) {
-        if (AchievementsLayer::getAchievementDoneCount(locationIndex) < 11) return false;
-        const int r = locationIndexForId(locationIndex);
-        const LocationRecord* next = locationAt(r + 1);
-        if (next && next->id != kMachineNone && !d.locationUnlocked[r + 1]) {
-            d.locationUnlocked[r + 1] = true;
-            return true;
-        }
-        return false;
+        const int unlock = hrRoomRowToUnlock(locationIndex, AchievementsLayer::getAchievementDoneCount(locationIndex), d);
+        if (unlock < 0) return false;
+        d.locationUnlocked[unlock] = true;
+        return true;
     }
     const int level = std::clamp(d.level, 0, kLevelCount - 1);
     const double a = 0.9 - 0.01 * (level + 1);
@@ -730,6 +747,16 @@ bool GameControllerView::checkStage() {
     d.XP = 0;
     d.prevXP = 0;
     return true;
+}
+
+// locationIndex is a row of the location table, never a machine kind: the room row played is the
+// row itself (row 0 outside the table), and the row it opens is the one after it.
+int hrRoomRowToUnlock(int row, int achievementsDone, const GameData& d) {
+    if (achievementsDone < 11) return -1;
+    const int r = row >= 0 && row < GameData::kLocationRows ? row : 0;
+    const LocationRecord* next = locationAt(r + 1);
+    if (!next || next->id == kMachineNone || r + 1 >= GameData::kLocationRows || d.locationUnlocked[r + 1]) return -1;
+    return r + 1;
 }
 
 // ---- the outcome rules of the machine ---------------------------------------------------------------------

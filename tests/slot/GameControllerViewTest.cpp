@@ -277,3 +277,52 @@ TEST_F(SlotScreenTest, TheDropDownMenuOpensClosesAndBadgesItsInbox) {
     EXPECT_EQ(s->menuPanel, nullptr);
     EXPECT_TRUE(s->spinButton->isEnabled());
 }
+
+// Leaving while a run is under way does not forfeit what the run won: the stake was taken, so the
+// win is paid before the machine is left, whether the exit waits for the reels or comes while the
+// win is presented; free spins the run awarded stay for a later run.
+TEST_F(SlotScreenTest, LeavingDuringARunPaysWhatTheRunWon) {
+    struct Case {
+        const char* what;
+        const char* row;
+        bool duringPresentation;  // home is pressed once the lines are shown, not while the reels spin
+    };
+    const Case cases[] = {
+        {"a line win, the reels spinning", "L1-L1-L1-L2-L3", false},
+        {"a line win being presented", "L1-L1-L1-L2-L3", true},
+        {"a big win, the reels spinning", "L1-L1-L1-L1-L1", false},
+        {"a bonus game won, the reels spinning", "B1-B1-B1-L1-L1", false},
+        {"free spins won, the reels spinning", "F1-F1-F1-L1-L1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record.freeSpinsLeft = 0;
+        // The scatters below the first row become H4 (free spins) or H5 (bonus), which pay here.
+        slottest::ReelRules rules = slottest::screenRules(c.row);
+        rules.payouts.push_back({"H4", {0, 0, 1, 1, 1}});
+        rules.payouts.push_back({"H5", {0, 0, 1, 1, 1}});
+        writeRules(rules);
+        gameCount = 20;
+        ASSERT_NE(open(), nullptr);
+        ASSERT_TRUE(stepUntilIdle());
+        const double bet = record.selectedBet;
+        const double before = record.credits;
+        const double booked = record.sessionCreditsTotal;
+        ASSERT_TRUE(harness.tap(screen()->spinButton));
+        ASSERT_EQ(record.gameState, kGameStateSpinning);
+        const double won = record.state.win + record.bonusGameWin;
+        const int freeSpins = record.freeSpinsLeft;
+        ASSERT_GT(record.state.win, 0);
+        if (c.duringPresentation) {
+            for (int frame = 0; frame < 3000 && !screen()->gameFieldView->presentingLines; ++frame) harness.step();
+            ASSERT_TRUE(screen()->gameFieldView->presentingLines);
+        }
+        screen()->gotoLobby(nullptr);
+        harness.stepSeconds(10);
+        EXPECT_EQ(GameControllerView::getInstance(), nullptr);
+        EXPECT_DOUBLE_EQ(record.credits - before + bet, won);
+        EXPECT_DOUBLE_EQ(record.credits - before, record.sessionCreditsTotal - booked - bet);
+        EXPECT_EQ(record.gameState, kGameStateIdle);
+        EXPECT_EQ(record.freeSpinsLeft, freeSpins);
+    }
+}

@@ -2,6 +2,7 @@
 // run that starts a feature, and the slot screen's social-login answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -184,6 +185,33 @@ TEST_F(SlotScreenTest, CheckStageStepsTheStageAndRaisesTheLevel) {
     EXPECT_EQ(record.level, 3);
 }
 
+// The high-roller room opens the row after the room row played, by row (the rows' machine kinds
+// are no rows).
+TEST(HrRoomUnlockTest, TheRowAfterThePlayedRowOpensOnce) {
+    struct Case {
+        const char* what;
+        int row;
+        int done;
+        bool nextUnlocked;
+        int opens;
+    };
+    const Case cases[] = {
+        {"the first room machine opens the second", 20, 11, false, 21},
+        {"one achievement short", 20, 10, false, -1},
+        {"already open", 20, 11, true, -1},
+        {"the row after the second is empty", 21, 11, false, -1},
+        {"the last row has no row after it", 24, 11, false, -1},
+        {"a row outside the table counts as row 0", -3, 11, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameData d{};
+        const int next = (c.row >= 0 && c.row < GameData::kLocationRows ? c.row : 0) + 1;
+        if (next < GameData::kLocationRows) d.locationUnlocked[next] = c.nextUnlocked;
+        EXPECT_EQ(hrRoomRowToUnlock(c.row, c.done, d), c.opens);
+    }
+}
+
 // A run whose lines win and whose scatters start free spins or a bonus game is credited its line
 // win once, and the feature's win apart.
 TEST_F(SlotScreenTest, TheLineWinOfARunThatStartsAFeatureIsCreditedOnce) {
@@ -289,4 +317,37 @@ TEST_F(SocialAnswerTest, TheSocialNameAndIdsArePercentEncodedInTheAccountSwitch)
     testsupport::pumpUntilNoRequestPending();
     facebookId.clear();
     facebookName.clear();
+}
+
+// A free-spin series whose last spin shows three jackpot symbols: the series' win (that spin's
+// jackpot line win in it) is credited once when the series ends, and the run's closing settlement
+// books nothing of that spin again.
+TEST_F(SlotScreenTest, AFreeSpinSeriesIsCreditedOnceWhateverItsLastSpinShows) {
+    slottest::ReelRules rules = slottest::screenRules("F1-F1-F1-L2-L3");
+    rules.tableFs.assign(8, "JL-JL-JL-L2-L3");
+    writeRules(rules);
+    gameCount = 20;
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    const double bet = record.selectedBet;
+    const double before = record.credits;
+    const double booked = record.sessionCreditsTotal;
+    ASSERT_TRUE(harness.tap(screen()->spinButton));
+    const double lineWin = record.state.win;
+    double seriesWin = 0;
+    int jackpotsSeen = 0;
+    const double start = harness.director()->getTotalTime();
+    int frames = 0;
+    while (!idle() && harness.director()->getTotalTime() - start < 300) {
+        if (record.freeSpinsWin > seriesWin) seriesWin = record.freeSpinsWin;
+        if (record.gameState == kGameStateFreeSpins)
+            jackpotsSeen = std::max(jackpotsSeen, record.state.jackpotSymbolCount);
+        if (++frames % 30 == 0) tapWaitingPopup();
+        harness.step();
+    }
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(jackpotsSeen, 3);
+    ASSERT_GT(seriesWin, 0);
+    EXPECT_DOUBLE_EQ(record.credits - before + bet, lineWin + seriesWin);
+    EXPECT_DOUBLE_EQ(record.credits - before, record.sessionCreditsTotal - booked - bet);
 }
