@@ -333,6 +333,9 @@ void LeaderboardPanel::onClickGo(Ref*) {
                                    screen->tutorialWindow->removeFromParentAndCleanup(true);
                                    screen->tutorialWindow = nullptr;
                                    screen->tutorialButton = nullptr;
+                                   // The panel may be opened by a tap on its own edge instead of
+                                   // the tutorial's last tap: the spin button comes back either way.
+                                   if (screen->spinButton) screen->spinButton->setEnabled(true);
                                    if (Node* parent = getParent()) parent->reorderChild(this, getLocalZOrder() - 100);
                                    else setLocalZOrder(getLocalZOrder() - 100);
                                }),

@@ -202,6 +202,25 @@ TEST_F(TutorialTest, TheLeaderboardTutorialHandsOverToItsPanelAndTheAutoSpinHint
     hint->release();
 }
 
+// After the second speech the panel lies above the overlay: a tap on its own edge instead of the
+// last tutorial tap slides it open, ends the tutorial and gives the spin button back.
+TEST_F(TutorialTest, OpeningThePanelByItsEdgeEndsTheLeaderboardTutorialWithTheSpinButtonBack) {
+    GameControllerView* s = open();
+    ASSERT_TRUE(stepUntilIdle());
+    record.leaderboardTutorialPending = true;
+    s->showLeaderboardTutorial();
+    tapTutorial();
+    tapTutorial();
+    ASSERT_EQ(s->tutorialButton->getTag(), 12);
+    EXPECT_FALSE(s->spinButton->isEnabled());
+    ASSERT_TRUE(harness.tap(s->leaderboardPanel->slideButton));
+    harness.stepSeconds(0.45);
+    EXPECT_EQ(s->leaderboardPanel->slideButton->getTag(), 2);
+    EXPECT_FALSE(record.leaderboardTutorialPending);
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_TRUE(s->spinButton->isEnabled());
+}
+
 TEST_F(TutorialTest, AHintOverTheFirstPlayTutorialClosesOnlyItself) {
     engine::UserDefault::getInstance()->setIntegerForKey("Tutor", 4);
     GameControllerView* s = open();
