@@ -4,17 +4,15 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
-#include "catalogue/ServerConfig.h"
 #include "daily/GiftUILayer.h"
 #include "daily/RiverUILayer.h"
 #include "daily/WheelUILayer.h"
 #include "engine/Label.h"
-#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/TextureCache.h"
 #include "slot/GameControllerView.h"
 #include "slot/panels/PanelRules.h"
+#include "slot/panels/PanelWidgets.h"
 #include "state/GameData.h"
 #include "state/MachineStats.h"
 #include "state/WeekdayEvents.h"
@@ -276,12 +274,7 @@ void BonusTopPanel::onAction(Ref* sender, int, void*) {
 // ---- the last winner ----------------------------------------------------------------------------------
 
 void BonusTopPanel::getInfo() {
-    auto* request = new HttpRequest();
-    request->setRequestType(HttpRequest::Type::GET);
-    request->setUrl(ServerConfig::apiUrl("getWinner?location=" + std::to_string(locationIndex + 1)));
-    request->setResponseCallback(callbackFor(this, &BonusTopPanel::getInfoRequest));
-    sendNetworkRequest(request);
-    request->release();
+    panels::sendWinnerRequest(*this, locationIndex, callbackFor(this, &BonusTopPanel::getInfoRequest));
 }
 
 void BonusTopPanel::getInfoRequest(HttpClient*, HttpResponse* response) {
@@ -291,43 +284,15 @@ void BonusTopPanel::getInfoRequest(HttpClient*, HttpResponse* response) {
 }
 
 void BonusTopPanel::applyWinnerAnswer(const std::string& body) {
-    const panels::WinnerAnswer answer = panels::parseWinnerAnswer(body);
-    if (!answer.accepted) return;
-    winnerId = answer.winnerId;
-    if (answer.hasName && winnerNameLabel) winnerNameLabel->setString(answer.name);
-    if (answer.hasAmount && winAmountLabel) winAmountLabel->setString(numberWithCommas(answer.amount));
-    if (answer.photo == panels::PhotoField::Url) {
-        if (panels::isSafePhotoName(winnerId)) getPhoto(answer.photoUrl);
-        else log("BonusTopPanel: the winner's id cannot name a photo file; no photo fetched");
-    } else if (answer.photo == panels::PhotoField::Null) {
-        showWinnerPhoto("guest1.png");
-    }
+    panels::applyWinnerArea(body, winnerId, winnerNameLabel, winAmountLabel,
+                            [this](const std::string& url) { getPhoto(url); }, [this] { showWinnerPhoto("guest1.png"); });
 }
 
-void BonusTopPanel::getPhoto(std::string url) {
-    auto* request = new HttpRequest();
-    request->setRequestType(HttpRequest::Type::GET);
-    request->setUrl(url);
-    request->setResponseCallback(networkCallback(&NetworkLayer::save_photo));
-    sendNetworkRequest(request);
-    request->release();
-}
+void BonusTopPanel::getPhoto(std::string url) { panels::sendPhotoRequest(*this, url); }
 
 void BonusTopPanel::save_photo(HttpClient*, HttpResponse* response) {
-    if (!response) return;
-    removeNetworkRequest(response->getHttpRequest());
-    if (!response->isSucceed()) return;
-    const std::vector<char>& body = response->responseData();
-    if (!panels::isPictureBody(body)) return;
-    if (!panels::savePhoto(body, winnerId)) return;
-    const std::string path = panels::photoPathFor(winnerId);
-    TextureCache::getInstance()->removeTextureForKey(path);
-    showWinnerPhoto(path);
+    const std::string path = panels::saveWinnerPhoto(*this, response, winnerId);
+    if (!path.empty()) showWinnerPhoto(path);
 }
 
-void BonusTopPanel::showWinnerPhoto(const std::string& file) {
-    if (!winnerPhoto) return;
-    winnerPhoto->setTexture(file);
-    const float w = winnerPhoto->getContentSize().width;
-    if (w > 0) winnerPhoto->setScale(40.0f / w);
-}
+void BonusTopPanel::showWinnerPhoto(const std::string& file) { panels::showPhoto(winnerPhoto, file, 40.0f); }

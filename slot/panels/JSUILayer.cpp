@@ -16,8 +16,8 @@
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "slot/features/CoinRain.h"
 #include "slot/features/ResultsShow.h"
+#include "slot/panels/PanelWidgets.h"
 #include "state/CreditLedger.h"
 #include "state/GameData.h"
 #include "state/WeekdayEvents.h"
@@ -93,33 +93,8 @@ bool JSUILayer::init(int m) {
 // ---- the popup face -----------------------------------------------------------------------------------
 
 bool JSUILayer::initPopupFace() {
-    const Size w = winSize;
-    const Vec2 centre(w.width / 2, w.height / 2);
-    auto* backdrop = MenuItemSprite::create(Sprite::create("temno.png", Rect(0, 0, w.width, w.height)),
-                                            Sprite::create("temno.png", Rect(0, 0, w.width, w.height)));
-    backdrop->setPosition(centre);
-    Menu* backMenu = Menu::create(backdrop, nullptr);
-    backMenu->setPosition(Vec2::ZERO);
-    addChild(backMenu);
-
-    Sprite* glow = Sprite::create("bonus_common/congrats_light.png");
-    glow->setPosition(centre);
-    glow->setScale(fScaleN);
-    glow->runAction(RepeatForever::create(Sequence::create(FadeIn::create(2.0f), FadeOut::create(2.0f), nullptr)));
-    backdrop->addChild(glow);
-    Sprite* title = Sprite::create("jackpot_scratch/js_congrats_text.png");
-    title->setPosition(w.width / 2, 0.8f * w.height);
-    title->setScale(fScaleN);
-    backdrop->addChild(title);
-    Sprite* light = Sprite::create("bonus_common/light.png");
-    light->setPosition(centre);
-    light->setScale(fScaleN, 1.8f * fScaleN);
-    light->runAction(RepeatForever::create(RotateBy::create(5.0f, 360.0f)));
-    backdrop->addChild(light);
-    if (CoinRain* rain = CoinRain::initWithRatio(1000)) {
-        backdrop->addChild(rain);
-        rain->setRunning(true);
-    }
+    Sprite* light = nullptr;
+    Node* backdrop = panels::addCongratulationBackdrop(this, fScaleN, &light);
 
     updateLocalTime();
     const GameData* d = _cData;

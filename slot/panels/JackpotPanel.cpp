@@ -4,18 +4,16 @@
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
-#include "catalogue/ServerConfig.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scheduler.h"
-#include "engine/TextureCache.h"
 #include "slot/GameControllerView.h"
 #include "slot/panels/PanelRules.h"
+#include "slot/panels/PanelWidgets.h"
 #include "state/GameData.h"
 
 using namespace engine;
@@ -168,12 +166,7 @@ void JackpotPanel::increaseTimer(float dt) {
 }
 
 void JackpotPanel::getInfo() {
-    auto* request = new HttpRequest();
-    request->setRequestType(HttpRequest::Type::GET);
-    request->setUrl(ServerConfig::apiUrl("getWinner?location=" + std::to_string(locationIndex + 1)));
-    request->setResponseCallback(callbackFor(this, &JackpotPanel::getInfoRequest));
-    sendNetworkRequest(request);
-    request->release();
+    panels::sendWinnerRequest(*this, locationIndex, callbackFor(this, &JackpotPanel::getInfoRequest));
 }
 
 void JackpotPanel::getInfoRequest(HttpClient*, HttpResponse* response) {
@@ -183,47 +176,21 @@ void JackpotPanel::getInfoRequest(HttpClient*, HttpResponse* response) {
 }
 
 void JackpotPanel::applyWinnerAnswer(const std::string& body) {
-    const panels::WinnerAnswer answer = panels::parseWinnerAnswer(body);
-    if (!answer.accepted) return;
-    winnerId = answer.winnerId;
-    if (answer.hasName && winnerNameLabel) winnerNameLabel->setString(answer.name);
-    if (answer.hasAmount && winAmountLabel) winAmountLabel->setString(numberWithCommas(answer.amount));
-    if (answer.photo == panels::PhotoField::Url) {
-        if (panels::isSafePhotoName(winnerId)) getPhoto(answer.photoUrl);
-        else log("JackpotPanel: the winner's id cannot name a photo file; no photo fetched");
-    } else if (answer.photo == panels::PhotoField::Null) {
-        showWinnerPhoto("guest1.png");
-    }
-    if (answer.hasTargetValue && _cData) panels::applyJackpotTarget(*_cData, locationIndex, answer.targetValue);
+    const panels::WinnerAnswer answer = panels::applyWinnerArea(
+        body, winnerId, winnerNameLabel, winAmountLabel, [this](const std::string& url) { getPhoto(url); },
+        [this] { showWinnerPhoto("guest1.png"); });
+    if (answer.accepted && answer.hasTargetValue && _cData)
+        panels::applyJackpotTarget(*_cData, locationIndex, answer.targetValue);
 }
 
-void JackpotPanel::getPhoto(std::string url) {
-    auto* request = new HttpRequest();
-    request->setRequestType(HttpRequest::Type::GET);
-    request->setUrl(url);
-    request->setResponseCallback(networkCallback(&NetworkLayer::save_photo));
-    sendNetworkRequest(request);
-    request->release();
-}
+void JackpotPanel::getPhoto(std::string url) { panels::sendPhotoRequest(*this, url); }
 
 void JackpotPanel::save_photo(HttpClient*, HttpResponse* response) {
-    if (!response) return;
-    removeNetworkRequest(response->getHttpRequest());
-    if (!response->isSucceed()) return;
-    const std::vector<char>& body = response->responseData();
-    if (!panels::isPictureBody(body)) return;
-    if (!panels::savePhoto(body, winnerId)) return;
-    const std::string path = panels::photoPathFor(winnerId);
-    TextureCache::getInstance()->removeTextureForKey(path);
-    showWinnerPhoto(path);
+    const std::string path = panels::saveWinnerPhoto(*this, response, winnerId);
+    if (!path.empty()) showWinnerPhoto(path);
 }
 
-void JackpotPanel::showWinnerPhoto(const std::string& file) {
-    if (!winnerPhoto) return;
-    winnerPhoto->setTexture(file);
-    const float w = winnerPhoto->getContentSize().width;
-    if (w > 0) winnerPhoto->setScale(58.0f / w);
-}
+void JackpotPanel::showWinnerPhoto(const std::string& file) { panels::showPhoto(winnerPhoto, file, 58.0f); }
 
 void JackpotPanel::onClickJackpotIntroduction(Ref*) {
     if (GameControllerView* screen = GameControllerView::getInstance()) screen->addJackpotHelpLayer();

@@ -14,8 +14,8 @@
 #include "engine/Sprite.h"
 #include "lucky/LuckyChallenge.h"
 #include "slot/GameControllerView.h"
-#include "slot/features/CoinRain.h"
 #include "slot/features/ResultsShow.h"
+#include "slot/panels/PanelWidgets.h"
 #include "state/GameData.h"
 #include "state/WeekdayEvents.h"
 
@@ -67,40 +67,9 @@ bool MoneyMeterUILayer::init(int t) {
 
 bool MoneyMeterUILayer::initWinPopup() {
     playEffect("bonus_common/congratulations.mp3");
-    const Size w = winSize;
-    const Vec2 centre(w.width / 2, w.height / 2);
-
-    // The backdrop takes every touch the button does not.
-    Sprite* dark = Sprite::create("temno.png", Rect(0, 0, w.width, w.height));
-    Sprite* darkPressed = Sprite::create("temno.png", Rect(0, 0, w.width, w.height));
-    MenuItemSprite* backdrop = MenuItemSprite::create(dark, darkPressed);
-    backdrop->setPosition(centre);
-    Menu* backMenu = Menu::create(backdrop, nullptr);
-    backMenu->setPosition(Vec2::ZERO);
-    addChild(backMenu);
-
-    // The children of the backdrop stand in window coordinates.
-    Sprite* glow = Sprite::create("bonus_common/congrats_light.png");
-    glow->setPosition(centre);
-    glow->setScale(fScaleN);
-    glow->runAction(RepeatForever::create(Sequence::create(FadeIn::create(2.0f), FadeOut::create(2.0f), nullptr)));
-    backdrop->addChild(glow);
-
-    Sprite* title = Sprite::create("jackpot_scratch/js_congrats_text.png");
-    title->setPosition(w.width * 0.5f, w.height * 0.8f);
-    title->setScale(fScaleN);
-    backdrop->addChild(title);
-
-    Sprite* light = Sprite::create("bonus_common/light.png");
-    light->setPosition(centre);
-    light->setScaleY(1.8f * fScaleN);
-    light->runAction(RepeatForever::create(RotateBy::create(5.0f, 360.0f)));
-    backdrop->addChild(light);
-
-    if (CoinRain* rain = CoinRain::initWithRatio(1000)) {
-        backdrop->addChild(rain);
-        rain->setRunning(true);
-    }
+    // The backdrop takes every touch the button does not; its children stand in window points.
+    Sprite* light = nullptr;
+    Node* backdrop = panels::addCongratulationBackdrop(this, 1.0f, &light);
 
     updateLocalTime();
 
