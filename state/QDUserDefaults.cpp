@@ -10,9 +10,15 @@ constexpr const char* kStoredNull = "{\n\t\"object\":\t\"(null)\"\n}";
 }  // namespace
 
 QDUserDefaults* QDUserDefaults::standardUserDefaults() {
-    static QDUserDefaults* instance = new QDUserDefaults();
+    static QDUserDefaults* instance = [] {
+        auto* created = new QDUserDefaults();
+        created->initialize();
+        return created;
+    }();
     return instance;
 }
+
+void QDUserDefaults::initialize() { (void)preferenceStore(); }
 
 engine::UserDefault* QDUserDefaults::preferenceStore() const { return engine::UserDefault::getInstance(); }
 

@@ -13,8 +13,11 @@
 
 class QDUserDefaults {
 public:
-    // The one instance, created on first use.
+    // The one instance, created on first use (which runs initialize).
     static QDUserDefaults* standardUserDefaults();
+
+    // Makes sure the engine's preference store is there (it reads its file when it is first made).
+    void initialize();
 
     // The engine's preference store (looked up at every use, so a store that the engine
     // replaced is never held on to).
