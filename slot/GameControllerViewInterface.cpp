@@ -71,6 +71,16 @@ Label* linesHint(int lines) {
     return l;
 }
 
+// The "PAYTABLE" caption at the centre of the pay-table button or picture.
+void addPayTableCaption(Node* on) {
+    Label* l = ttf("PAYTABLE", "fonts/ebrimabd.ttf", 15);
+    l->setTextColor(kYellow);
+    l->enableGlow(kGlow);
+    const Size s = on->getContentSize();
+    l->setPosition(s.width / 2, s.height / 2);
+    on->addChild(l);
+}
+
 Label* xpText(const std::string& text, float size) {
     Label* l = ttf(text, "fonts/aalbionicexp_bold.ttf", size);
     l->enableGlow(kXpGlow);
@@ -138,12 +148,7 @@ void GameControllerView::showInterfaceLayer() {
     payTableButton = frameButton("pay_table_normal.png", "pay_table_press.png", [this](Ref* s) { menuAction(s); });
     payTableButton->setTag(0);
     payTableButton->setPosition(283, 85);
-    Label* payTable = ttf("PAYTABLE", "fonts/ebrimabd.ttf", 15);
-    payTable->setTextColor(kYellow);
-    payTable->enableGlow(kGlow);
-    const Size ps = payTableButton->getContentSize();
-    payTable->setPosition(ps.width / 2, ps.height / 2);
-    payTableButton->addChild(payTable);
+    addPayTableCaption(payTableButton);
     mainMenu->addChild(payTableButton, 101);
 
     betPlusButton = frameButton("bet_plus.png", "bet_plus.png", [this](Ref* s) { bet_plusAction(s); });
@@ -335,12 +340,8 @@ void GameControllerView::showFreeInterfaceLayer() {
 
     Sprite* payTable = Sprite::createWithSpriteFrameName("pay_table_normal.png");
     payTable->setPosition(283, 85);
-    Label* payTableText = ttf("PAYTABLE", "fonts/ebrimabd.ttf", 15);
-    payTableText->setTextColor(kYellow);
-    payTableText->enableGlow(kGlow);
+    addPayTableCaption(payTable);
     const Size pt = payTable->getContentSize();
-    payTableText->setPosition(pt.width / 2, pt.height / 2);
-    payTable->addChild(payTableText);
     panel->addChild(payTable, 28);
 
     freeSpinWinLabel = currentWinLabel();

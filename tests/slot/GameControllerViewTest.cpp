@@ -297,11 +297,7 @@ TEST_F(SlotScreenTest, LeavingDuringARunPaysWhatTheRunWon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         record.freeSpinsLeft = 0;
-        // The scatters below the first row become H4 (free spins) or H5 (bonus), which pay here.
-        slottest::ReelRules rules = slottest::screenRules(c.row);
-        rules.payouts.push_back({"H4", {0, 0, 1, 1, 1}});
-        rules.payouts.push_back({"H5", {0, 0, 1, 1, 1}});
-        writeRules(rules);
+        writeRules(slottest::screenRulesWithPayingScatterRows(c.row));
         gameCount = 20;
         ASSERT_NE(open(), nullptr);
         ASSERT_TRUE(stepUntilIdle());

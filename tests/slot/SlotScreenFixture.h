@@ -48,6 +48,16 @@ inline ReelRules screenRules(const std::string& row = "L1-L2-L3-L4-H1") {
     return r;
 }
 
+// The same rules where the scatters that a reel cannot hold twice (below the first row they become
+// H4 for free spins, H5 for the bonus) pay one line bet for three, so a run that starts a feature
+// also wins lines.
+inline ReelRules screenRulesWithPayingScatterRows(const std::string& row) {
+    ReelRules r = screenRules(row);
+    r.payouts.push_back({"H4", {0, 0, 1, 1, 1}});
+    r.payouts.push_back({"H5", {0, 0, 1, 1, 1}});
+    return r;
+}
+
 class SlotScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {

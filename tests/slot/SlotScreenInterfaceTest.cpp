@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SlotScreenFixture.h"
+#include "bridge/Jni.h"
 #include "catalogue/CommonUtiles.h"
 #include "catalogue/Helpers.h"
 #include "catalogue/ZVMultiWindow.h"
@@ -418,4 +419,18 @@ TEST_F(SlotScreenInterfaceTest, ANewPlayersFirstMachineSoundsTheLevelStartOnce) 
     EXPECT_EQ(record.stageNextCount, 7);
     ASSERT_NE(openIdle(), nullptr);
     EXPECT_EQ(audio->countEffectsPlayed("sound/newlevelstart.mp3"), 1);
+}
+
+extern "C" void Java_com_quenara_slots_AppActivity_pauseGame(JNIEnv*, jobject);
+
+// The activity pausing ends the play session's stretch: its seconds join the total play time once.
+TEST_F(SlotScreenInterfaceTest, TheActivityPausingClosesThePlaySessionsStretch) {
+    ASSERT_NE(openIdle(), nullptr);
+    CommonUtiles::sessionStart();
+    const auto total = record.totalTime;
+    harness.stepSeconds(30);
+    Java_com_quenara_slots_AppActivity_pauseGame(nullptr, nullptr);
+    EXPECT_NEAR(record.totalTime - total, 30, 1);
+    Java_com_quenara_slots_AppActivity_pauseGame(nullptr, nullptr);
+    EXPECT_NEAR(record.totalTime - total, 30, 1);
 }

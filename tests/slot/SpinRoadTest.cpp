@@ -225,10 +225,8 @@ TEST_F(SlotScreenTest, TheLineWinOfARunThatStartsAFeatureIsCreditedOnce) {
     const Case cases[] = {{"free spins", "L2-L3-F1-F1-F1", false}, {"bonus game", "L2-L3-B1-B1-B1", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        slottest::ReelRules rules = slottest::screenRules(c.row);
+        slottest::ReelRules rules = slottest::screenRulesWithPayingScatterRows(c.row);
         rules.paylines = 1;
-        rules.payouts.push_back({"H4", {0, 0, 1, 1, 1}});
-        rules.payouts.push_back({"H5", {0, 0, 1, 1, 1}});
         writeRules(rules);
         ASSERT_NE(open(), nullptr);
         ASSERT_TRUE(stepUntilIdle());
