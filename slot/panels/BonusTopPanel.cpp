@@ -26,13 +26,7 @@ const Color3B kDarkBlue(15, 29, 92);
 const Color3B kGreyTitle(175, 163, 163);
 const Color3B kStatusColour(57, 10, 21);
 
-Label* addLabel(Node* parent, const std::string& text, float size, const Vec2& at, const Color3B& colour = Color3B::WHITE) {
-    Label* label = Label::createWithTTF(text, kFont, size);
-    label->setPosition(at);
-    label->setColor(colour);
-    parent->addChild(label);
-    return label;
-}
+using panels::addPanelLabel;
 
 bool wheelDay() { return wheelDaySecondsLeft() > 0; }
 bool frenzyDay() { return jackpotFrenzyMultiplier() == 3; }
@@ -65,30 +59,30 @@ bool BonusTopPanel::init() {
     const bool river = mode == 4;
 
     const std::string minBet = numberWithCommas(panels::sideFeatureMinimumBet(locationIndex));
-    minBetLabel = addLabel(this, minBet, 30, Vec2(190, 30), kDarkBlue);
+    minBetLabel = addPanelLabel(this, minBet, 30, Vec2(190, 30), kDarkBlue);
     minBetLabel->setScale(panels::fitScale(minBet, 7));
 
     static const char* const captions[4] = {"ZURID UZ IRIZER BET", "MYSTERY GIFT BET", "JACKPOT SCRATCHER BET",
                                             "MONEY METER BET"};
-    captionLabel = addLabel(this, river ? "" : captions[mode], 16, Vec2(190, 55));
+    captionLabel = addPanelLabel(this, river ? "" : captions[mode], 16, Vec2(190, 55));
     if (mode == 2) captionLabel->setScaleX(0.9f);
     captionLabel->setVisible(!river);
 
     switch (mode) {
-        case 0: titleLabel = addLabel(this, "ZURID UZ IRIZER", 30, wheelDay() ? Vec2(480, 48) : Vec2(544, 48)); break;
-        case 1: titleLabel = addLabel(this, "MYSTERY GIFT", 33, Vec2(510, 48)); break;
+        case 0: titleLabel = addPanelLabel(this, "ZURID UZ IRIZER", 30, wheelDay() ? Vec2(480, 48) : Vec2(544, 48)); break;
+        case 1: titleLabel = addPanelLabel(this, "MYSTERY GIFT", 33, Vec2(510, 48)); break;
         case 2:
             if (frenzyDay()) {
-                titleLabel = addLabel(this, "JACKPOT SCRATCHER", 33, Vec2(460, 48));
+                titleLabel = addPanelLabel(this, "JACKPOT SCRATCHER", 33, Vec2(460, 48));
                 titleLabel->setScaleX(0.75f);
             } else {
-                titleLabel = addLabel(this, "JACKPOT SCRATCHER", 33, Vec2(510, 48));
+                titleLabel = addPanelLabel(this, "JACKPOT SCRATCHER", 33, Vec2(510, 48));
             }
             break;
-        case 3: titleLabel = addLabel(this, "MONEY METER", 33, Vec2(510, 48)); break;
+        case 3: titleLabel = addPanelLabel(this, "MONEY METER", 33, Vec2(510, 48)); break;
         default: {
             const int done = RiverUILayer::getRiverAchievementDoneCount(locationIndex);
-            titleLabel = addLabel(this, panels::riverTitleForDoneCount(done), 35, Vec2(566, 52));
+            titleLabel = addPanelLabel(this, panels::riverTitleForDoneCount(done), 35, Vec2(566, 52));
             break;
         }
     }
@@ -109,12 +103,12 @@ bool BonusTopPanel::init() {
         caption->setPosition(achievements->getContentSize().width / 2, 3);
         achievements->addChild(caption);
         achievementsButton = achievements;
-        progressLabel = addLabel(this, "0 of 10", 35, Vec2(979, 58));
+        progressLabel = addPanelLabel(this, "0 of 10", 35, Vec2(979, 58));
         Menu* menu = Menu::create(info, achievements, nullptr);
         menu->setPosition(Vec2::ZERO);
         addChild(menu);
     } else {
-        statusLabel = addLabel(this, "", 16, Vec2(544, 15), kStatusColour);
+        statusLabel = addPanelLabel(this, "", 16, Vec2(544, 15), kStatusColour);
         setStatusText("YOU ARE PLAYING FOR THE WHEEL BONUS!", "INCREASE YOUR BET TO PLAY FOR THE WHEEL BONUS", isPlaying());
     }
 
@@ -136,9 +130,9 @@ bool BonusTopPanel::init() {
         winnerPhoto->setPosition(844, 43);
         addChild(winnerPhoto);
         showWinnerPhoto("guest1.png");
-        addLabel(this, "RECENT WINNERS", 15, Vec2(950, 60));
-        winnerNameLabel = addLabel(this, "winner", 12, Vec2(950, 45));
-        winAmountLabel = addLabel(this, "250,000", 20, Vec2(970, 25));
+        addPanelLabel(this, "RECENT WINNERS", 15, Vec2(950, 60));
+        winnerNameLabel = addPanelLabel(this, "winner", 12, Vec2(950, 45));
+        winAmountLabel = addPanelLabel(this, "250,000", 20, Vec2(970, 25));
         auto* info = MenuItemSprite::create(Sprite::createWithSpriteFrameName("jackpot_info.png"), nullptr,
                                             [this](Ref* sender) { onClickWheelIntroduction(sender); });
         info->setPosition(43, 41);

@@ -26,13 +26,7 @@ const Color3B kGreyText(130, 115, 118);
 const Color3B kGreyTitle(175, 163, 163);
 const Color3B kStatusColour(57, 10, 21);
 
-Label* addLabel(Node* parent, const std::string& text, float size, const Vec2& at, const Color3B& colour = Color3B::WHITE) {
-    Label* label = Label::createWithTTF(text, kFont, size);
-    label->setPosition(at);
-    label->setColor(colour);
-    parent->addChild(label);
-    return label;
-}
+using panels::addPanelLabel;
 
 bool currentRowInTable() { return locationIndex >= 0 && locationIndex < GameData::kLocationRows; }
 
@@ -63,13 +57,13 @@ bool JackpotPanel::init() {
     if (d) panels::expireJackpotFrenzy(*d, static_cast<double>(Clock::time()));
     const bool frenzy = d && d->jackpotFrenzyOn;
 
-    addLabel(this, "JACKPOT MIN BET", 15, Vec2(202, 60));
+    addPanelLabel(this, "JACKPOT MIN BET", 15, Vec2(202, 60));
     const std::string minBet = numberWithCommas(d ? panels::jackpotMinimumBet(*d, locationIndex) : 0.0);
-    minBetLabel = addLabel(this, minBet, 30, Vec2(202, 31), kDarkBlue);
+    minBetLabel = addPanelLabel(this, minBet, 30, Vec2(202, 31), kDarkBlue);
     minBetLabel->setScale(panels::fitScale(minBet, 7));
 
     if (!_threeTiers) {
-        titleLabel = frenzy ? addLabel(this, "JACKPOT", 20, Vec2(400, 53)) : addLabel(this, "JACKPOT", 30, Vec2(439, 53));
+        titleLabel = frenzy ? addPanelLabel(this, "JACKPOT", 20, Vec2(400, 53)) : addPanelLabel(this, "JACKPOT", 30, Vec2(439, 53));
         frenzyBadge = Sprite::create("jackpot/frenzy_active.png");
         frenzyBadge->setPosition(495, 50);
         frenzyBadge->setScale(0.4f);
@@ -90,15 +84,15 @@ bool JackpotPanel::init() {
     }
 
     const std::string jackpotText = numberWithCommas(d ? panels::jackpotValueAt(*d, 1, locationIndex) : 0.0);
-    jackpotLabel = _threeTiers ? addLabel(this, jackpotText, 20, Vec2(578, 27)) : addLabel(this, jackpotText, 30, Vec2(676, 53));
+    jackpotLabel = _threeTiers ? addPanelLabel(this, jackpotText, 20, Vec2(578, 27)) : addPanelLabel(this, jackpotText, 30, Vec2(676, 53));
 
     if (!_threeTiers) {
         const bool playing = d && panels::jackpotBetPlays(*d, locationIndex);
-        statusLabel = addLabel(this, playing ? "YOU ARE PLAYING FOR THE JACKPOT!" : "INCREASE YOUR BET TO PLAY FOR THE JACKPOT",
+        statusLabel = addPanelLabel(this, playing ? "YOU ARE PLAYING FOR THE JACKPOT!" : "INCREASE YOUR BET TO PLAY FOR THE JACKPOT",
                                16, Vec2(583, 17), kStatusColour);
     } else {
-        megaLabel = addLabel(this, numberWithCommas(d ? panels::jackpotValueAt(*d, 2, locationIndex) : 0.0), 20, Vec2(420, 27));
-        miniLabel = addLabel(this, numberWithCommas(d ? panels::jackpotValueAt(*d, 0, locationIndex) : 0.0), 20, Vec2(736, 27));
+        megaLabel = addPanelLabel(this, numberWithCommas(d ? panels::jackpotValueAt(*d, 2, locationIndex) : 0.0), 20, Vec2(420, 27));
+        miniLabel = addPanelLabel(this, numberWithCommas(d ? panels::jackpotValueAt(*d, 0, locationIndex) : 0.0), 20, Vec2(736, 27));
     }
 
     // The winner area.
@@ -109,12 +103,12 @@ bool JackpotPanel::init() {
     winnerPhoto->setPosition(889, 43);
     addChild(winnerPhoto);
     showWinnerPhoto("guest1.png");
-    addLabel(this, "RECENT WINNERS", 15, Vec2(1006, 63));
-    winnerNameLabel = addLabel(this, "winner", 12, Vec2(1006, 48));
+    addPanelLabel(this, "RECENT WINNERS", 15, Vec2(1006, 63));
+    winnerNameLabel = addPanelLabel(this, "winner", 12, Vec2(1006, 48));
     Sprite* bar = _threeTiers ? Sprite::create("jackpot/mega_bar.png") : Sprite::createWithSpriteFrameName("jackpot_bar.png");
     bar->setPosition(1006, 27);
     addChild(bar);
-    winAmountLabel = addLabel(bar, "250,000", 20, Vec2(96, 12));
+    winAmountLabel = addPanelLabel(bar, "250,000", 20, Vec2(96, 12));
 
     Sprite* info = Sprite::createWithSpriteFrameName("jackpot_info.png");
     auto* item = MenuItemSprite::create(info, nullptr, [this](Ref* sender) { onClickJackpotIntroduction(sender); });

@@ -16,6 +16,14 @@ using namespace engine;
 
 namespace panels {
 
+Label* addPanelLabel(Node* parent, const std::string& text, float size, const Vec2& at, const Color3B& colour) {
+    Label* label = Label::createWithTTF(text, "fonts/ebrimabd.ttf", size);
+    label->setPosition(at);
+    label->setColor(colour);
+    parent->addChild(label);
+    return label;
+}
+
 // ---- the last winner ----------------------------------------------------------------------------------
 
 void sendWinnerRequest(NetworkLayer& panel, int row, NetworkLayer::Callback answer) {

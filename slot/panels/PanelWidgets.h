@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the slot screen's panels and feature popups share:
 //
+// - the labels of the panels above the reels;
 // - the last-winner area of the two panels above the reels (the side-feature panel and the jackpot
 //   panel): the "getWinner" request, the answer's id, name, amount and photo, and the photo's
 //   download into the writable path;
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Geometry.h"
 #include "slot/panels/PanelRules.h"
 #include "state/NetworkLayer.h"
 
@@ -19,6 +21,11 @@ class Sprite;
 }  // namespace engine
 
 namespace panels {
+
+// A TrueType label in the panels' font ("fonts/ebrimabd.ttf"), in the colour, added to the parent
+// at the point.
+engine::Label* addPanelLabel(engine::Node* parent, const std::string& text, float size, const engine::Vec2& at,
+                             const engine::Color3B& colour = engine::Color3B::WHITE);
 
 // ---- the last winner ----------------------------------------------------------------------------------
 
