@@ -1,4 +1,5 @@
 #include "state/CreditLedger.h"
+#include "state/Numbers.h"
 
 #include <cmath>
 #include <limits>
@@ -16,19 +17,12 @@ namespace {
 
 FeatureMinimumBetFunction featureMinimumBet = nullptr;
 
-// The integer part of a double, held within the range of a 32-bit int.
-int32_t truncatedInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
 
 // An int counter takes the integer part of (old value + amount).
 void addTo(int32_t& field, double amount) {
     double sum = static_cast<double>(field) + amount;
     if (std::isnan(sum)) return;
-    field = truncatedInt(sum);
+    field = clampToInt32(sum);
 }
 
 void countOne(int32_t& field) {
@@ -171,7 +165,7 @@ void addCredit(double amount, kCreditAddFromType from, double extra) {
             d.mixCreditsReturnBonus += amount;
             d.sessionReturnBonusCredit += amount;
             uint32_t history = static_cast<uint32_t>(d.returnBonusHistory) << 8;
-            history |= static_cast<uint32_t>(truncatedInt(extra));
+            history |= static_cast<uint32_t>(clampToInt32(extra));
             d.returnBonusHistory = static_cast<int32_t>(history);
             d.machinelessWin += amount;
             break;

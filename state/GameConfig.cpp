@@ -1,4 +1,5 @@
 #include "state/GameConfig.h"
+#include "state/Numbers.h"
 
 #include <cfloat>
 #include <cmath>
@@ -23,13 +24,6 @@ int32_t stageLengthFor(int32_t level, int32_t configured) {
     return configured;
 }
 
-// A number truncated toward zero, held within the range of an int.
-int32_t truncated(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
 
 float asFloat(const engine::Value& v) {
     double d = v.asDouble();
@@ -105,7 +99,7 @@ void applyConfiguration(GameData& d, const engine::ValueMap& config) {
         std::string key = "ReelConfig";
         if (k > 0) key += ":" + std::to_string(k);
         readRows(config, key, GameData::kReelConfigRows, GameData::kReelCount,
-                 [&d, k](int row, int i, const engine::Value& v) { d.reelConfigs[k][row][i] = truncated(v.asDouble()); });
+                 [&d, k](int row, int i, const engine::Value& v) { d.reelConfigs[k][row][i] = clampToInt32(v.asDouble()); });
     }
 
     if (engine::hasKey(config, "Bet")) d.credits = engine::valueForKey(config, "z_value").asDouble();
@@ -113,9 +107,9 @@ void applyConfiguration(GameData& d, const engine::ValueMap& config) {
     auto number = [&config](const char* key, auto apply) {
         if (engine::hasKey(config, key)) apply(engine::valueForKey(config, key));
     };
-    number("noLossToSwitch", [&d](const engine::Value& v) { d.noLossToSwitch = truncated(v.asDouble()); });
-    number("orbBonusPerStage", [&d](const engine::Value& v) { d.orbBonusPerStage = truncated(v.asDouble()); });
-    number("stageLenght", [&d](const engine::Value& v) { d.stageLength = truncated(v.asDouble()); });
+    number("noLossToSwitch", [&d](const engine::Value& v) { d.noLossToSwitch = clampToInt32(v.asDouble()); });
+    number("orbBonusPerStage", [&d](const engine::Value& v) { d.orbBonusPerStage = clampToInt32(v.asDouble()); });
+    number("stageLenght", [&d](const engine::Value& v) { d.stageLength = clampToInt32(v.asDouble()); });
     number("_MONEYFORSWITCHBACKRANGE", [&d](const engine::Value& v) { d.moneyForSwitchBackRange = v.asDouble(); });
     number("_MONEYFORSWITCHBACKMINIMUM", [&d](const engine::Value& v) { d.moneyForSwitchBackMinimum = v.asDouble(); });
     number("_ENDSPINCOUNTMIN", [&d](const engine::Value& v) { d.endSpinCountMin = v.asDouble(); });

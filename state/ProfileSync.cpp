@@ -1,4 +1,5 @@
 #include "state/ProfileSync.h"
+#include "state/Numbers.h"
 
 #include <cjson/cJSON.h>
 
@@ -245,12 +246,6 @@ std::string format(const char* fmt, ...) {
     return out;
 }
 
-int32_t clampToInt32(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (d <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(d);  // truncates toward zero
-}
 
 // A member read as an integer: a number, its fractional part dropped and clamped into 32 bits.
 // Absent, null and every other kind give nothing.
