@@ -1,4 +1,5 @@
 #include "engine/SoftwareRenderer.h"
+#include "engine/FntParser.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -806,35 +807,6 @@ struct BMFontData {
     std::map<std::pair<uint32_t, uint32_t>, int> kerning;
 };
 
-std::map<std::string, std::string> fntFields(const std::string& line, std::string& tag) {
-    std::map<std::string, std::string> out;
-    size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    tag = line.substr(start, i - start);
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        size_t keyStart = i;
-        while (i < line.size() && line[i] != '=' && line[i] != ' ') ++i;
-        std::string key = line.substr(keyStart, i - keyStart);
-        if (i >= line.size() || line[i] != '=') continue;
-        ++i;
-        std::string value;
-        if (i < line.size() && line[i] == '"') {
-            size_t close = line.find('"', i + 1);
-            if (close == std::string::npos) close = line.size();
-            value = line.substr(i + 1, close - i - 1);
-            i = close + 1;
-        } else {
-            size_t vs = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\r') ++i;
-            value = line.substr(vs, i - vs);
-        }
-        if (!key.empty()) out[key] = value;
-    }
-    return out;
-}
 
 BMFontData parseFnt(const std::string& path) {
     BMFontData font;
@@ -844,7 +816,7 @@ BMFontData parseFnt(const std::string& path) {
     bool sawChar = false;
     while (std::getline(in, line)) {
         std::string tag;
-        auto kv = fntFields(line, tag);
+        auto kv = parseFntLine(line, tag);
         auto num = [&](const char* k) {
             auto f = kv.find(k);
             return f == kv.end() ? 0 : static_cast<int>(std::strtol(f->second.c_str(), nullptr, 10));
