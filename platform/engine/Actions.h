@@ -247,13 +247,19 @@ public:
     void update(float t) override {}
 };
 
+namespace detail {
+// Collects the actions of a variadic create, skipping null entries.
+inline void addAction(std::vector<FiniteTimeAction*>& list, FiniteTimeAction* a) { if (a) list.push_back(a); }
+inline void addAction(std::vector<FiniteTimeAction*>&, std::nullptr_t) {}
+}  // namespace detail
+
 // Runs actions one after the other; null entries are skipped (a trailing nullptr is allowed).
 class Sequence : public ActionInterval {
 public:
     template <typename... Actions>
     static Sequence* create(Actions... actions) {
         std::vector<FiniteTimeAction*> list;
-        (add(list, actions), ...);
+        (detail::addAction(list, actions), ...);
         return create(list);
     }
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
@@ -267,8 +273,6 @@ public:
     void update(float t) override;
 
 private:
-    static void add(std::vector<FiniteTimeAction*>& list, FiniteTimeAction* a) { if (a) list.push_back(a); }
-    static void add(std::vector<FiniteTimeAction*>&, std::nullptr_t) {}
     std::vector<FiniteTimeAction*> _actions;  // retained
     std::vector<double> _starts;
     size_t _current = 0;
@@ -281,7 +285,7 @@ public:
     template <typename... Actions>
     static Spawn* create(Actions... actions) {
         std::vector<FiniteTimeAction*> list;
-        (add(list, actions), ...);
+        (detail::addAction(list, actions), ...);
         return create(list);
     }
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
@@ -295,8 +299,6 @@ public:
     void update(float t) override;
 
 private:
-    static void add(std::vector<FiniteTimeAction*>& list, FiniteTimeAction* a) { if (a) list.push_back(a); }
-    static void add(std::vector<FiniteTimeAction*>&, std::nullptr_t) {}
     std::vector<FiniteTimeAction*> _actions;  // retained
     std::vector<bool> _done;
 };

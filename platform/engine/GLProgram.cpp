@@ -57,18 +57,8 @@ void main() {
 }
 )";
 
-const char* const positionTextureA8ColorVert = R"(attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-uniform mat4 u_MVPMatrix;
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+// The alpha-only texture draws with the same vertex stage.
+const char* const positionTextureA8ColorVert = positionTextureColorVert;
 
 const char* const positionTextureA8ColorFrag = R"(varying vec4 v_fragmentColor;
 varying vec2 v_texCoord;
