@@ -159,11 +159,11 @@ double riverSecondsLeft() {
     if (_cData == nullptr) return -1.0;
     GameData& g = *_cData;
     const double now = static_cast<double>(engine::Clock::time());
-    const bool running = g.riverIsActive != 0 && now < g.lastRiverActiveTime + kRiverEventSeconds;
-    if (!running) startRiverEvent(g);
-    if (g.riverIsActive != 0 && g.richStatus) {
-        return std::min(g.lastRiverActiveTime + kRiverEventSeconds - now, kRiverEventSeconds);
-    }
+    // A started event counts as begun six days less 100 seconds ago, at every check: it runs on
+    // until a restore clears its flag, and only a clear flag starts a new one.
+    g.lastRiverActiveTime = now - kRiverEventSeconds + kRiverSecondsShown;
+    if (g.riverIsActive == 0) startRiverEvent(g);
+    if (g.riverIsActive != 0 && g.richStatus) return g.lastRiverActiveTime + kRiverEventSeconds - now;
     return -1.0;
 }
 

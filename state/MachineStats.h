@@ -34,6 +34,8 @@ enum MachineStatKind : unsigned int {
 
 // Length of a river event, in seconds (six days).
 inline constexpr double kRiverEventSeconds = 518400.0;
+// The seconds a running river event reports after the check that started it.
+inline constexpr double kRiverSecondsShown = 100.0;
 
 // Records one result of the machine on a location row. symbol -1: the total of a whole run
 // (with a positive stake it counts the stake, "invest_times" and the ratio and stake maxima);
@@ -50,10 +52,12 @@ double getMachineWinTimes(int row, int symbol, unsigned int kind);
 void resetMachineStats(int row);
 
 // Runs the river event and returns its seconds left, or -1.0 when it is not reported (no event,
-// or GameData::richStatus clear). The first check with no event, or after the six days of the
-// running one have passed, starts an event: start time now, all river steps 0, every machine's
-// statistics zeroed, the river introduction due again, the profile uploaded. The start time is
-// kept from then on (a start in the future reports at most the six days). -1.0 while _cData is null.
+// or GameData::richStatus clear). Every check sets the start to six days less
+// kRiverSecondsShown before now; a check that finds GameData::riverIsActive clear starts an
+// event: start time now, all river steps 0, every machine's statistics zeroed, the river
+// introduction due again, the profile uploaded. So the starting check reports the six days and
+// every later one kRiverSecondsShown. Nothing here clears the flag again: an event ends only
+// when a restore brings a clear flag. -1.0 while _cData is null.
 double riverSecondsLeft();
 
 // The LocationFeatureType of the machine on a location row; runs the river event on every call.

@@ -38,14 +38,15 @@ protected:
         engine::setLogQuiet(false);
     }
 
-    // A record in play: a stake of 100 that plays for the jackpot, and a river event that has
-    // just started (so that booking a spin win starts none and uploads nothing).
+    // A record in play: a stake of 100 that plays for the jackpot, and a running river event
+    // with the start every check gives it (so that booking a spin win starts none, uploads
+    // nothing and leaves the start as it is).
     void fresh() {
         record = GameData{};
         record.selectedBet = 100;
         record.jackpotBetLevel = 1;
         record.riverIsActive = 1;
-        record.lastRiverActiveTime = 1700000000.0;
+        record.lastRiverActiveTime = 1700000000.0 - kRiverEventSeconds + kRiverSecondsShown;
     }
 
     std::map<std::string, double> book(double amount, kCreditAddFromType from, double extra) {

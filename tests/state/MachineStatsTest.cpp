@@ -153,7 +153,7 @@ TEST_F(MachineStatsTest, ResetZeroesAnEntryAndItsSymbolsOnly) {
 
 // ---- The river event -----------------------------------------------------------------------------
 
-TEST_F(MachineStatsTest, FirstCheckStartsTheEventAndItKeepsItsStartTime) {
+TEST_F(MachineStatsTest, FirstCheckStartsTheEventAndLaterChecksReportTheirFixedRest) {
     recordMachineResult(4, 2, 3, 100, 10);
     record.riverAchievementsDone[3] = 5;
     record.riverDialogShown = 1;
@@ -166,29 +166,30 @@ TEST_F(MachineStatsTest, FirstCheckStartsTheEventAndItKeepsItsStartTime) {
     EXPECT_EQ(entry(4).size(), 9u) << "statistics zeroed without symbol maps";
     EXPECT_EQ(record.betStats->count("5"), 0u);
 
+    // Every later check counts the event as begun six days less 100 seconds ago.
     record.richStatus = true;
-    EXPECT_EQ(riverSecondsLeft(), kRiverEventSeconds);
-    engine::Clock::advance(3600);
-    EXPECT_EQ(riverSecondsLeft(), kRiverEventSeconds - 3600);
-    EXPECT_EQ(record.lastRiverActiveTime, 1700000000.0) << "later checks keep the start";
-    recordMachineResult(4, -1, 0, 1, 1);
-    engine::Clock::advance(kRiverEventSeconds - 3600 - 1);
-    EXPECT_EQ(riverSecondsLeft(), 1.0);
-    EXPECT_EQ(getMachineWinTimes(4, -1, kMachineStatInvestTimes), 1) << "no reset while the event runs";
+    EXPECT_EQ(riverSecondsLeft(), kRiverSecondsShown);
+    EXPECT_EQ(record.lastRiverActiveTime, 1700000000.0 - kRiverEventSeconds + kRiverSecondsShown);
 
-    // Six days on, the next check starts a new event.
-    engine::Clock::advance(1);
+    // The check that starts an event with the rich status set reports the whole six days.
+    record.riverIsActive = 0;
     EXPECT_EQ(riverSecondsLeft(), kRiverEventSeconds);
-    EXPECT_EQ(record.lastRiverActiveTime, 1700000000.0 + kRiverEventSeconds);
-    EXPECT_EQ(getMachineWinTimes(4, -1, kMachineStatInvestTimes), 0);
 }
 
-TEST_F(MachineStatsTest, StartInTheFutureReportsAtMostTheEventLength) {
+TEST_F(MachineStatsTest, TimeNeverRestartsTheEvent) {
+    // A running event that began six days and ten seconds ago, with progress on it.
     record.riverIsActive = 1;
     record.richStatus = true;
-    record.lastRiverActiveTime = 1700000000.0 + 7 * 86400.0;
-    EXPECT_EQ(riverSecondsLeft(), kRiverEventSeconds);
-    EXPECT_EQ(record.lastRiverActiveTime, 1700000000.0 + 7 * 86400.0);
+    record.lastRiverActiveTime = 1700000000.0 - 518410.0;
+    record.riverAchievementsDone[3] = 5;
+    recordMachineResult(4, -1, 0, 50, 10);
+    for (int day = 0; day < 8; ++day) {
+        EXPECT_EQ(riverSecondsLeft(), kRiverSecondsShown) << day;
+        EXPECT_EQ(checkRiverState(4), kFeatureRiver) << day;
+        engine::Clock::advance(86400.0);
+    }
+    EXPECT_EQ(record.riverAchievementsDone[3], 5);
+    EXPECT_EQ(getMachineWinTimes(4, -1, kMachineStatInvestTimes), 1) << "the statistics stay";
 }
 
 TEST_F(MachineStatsTest, FeatureOfEveryMachineRowWithAndWithoutTheRiver) {
