@@ -6,6 +6,7 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
+#include "state/JsonText.h"
 
 using namespace engine;
 
@@ -66,8 +67,7 @@ void UrlSprite::save_photo(HttpClient*, HttpResponse* response) {
     const std::string_view text(body.data(), body.size());
     if (text.substr(0, 3) == "GIF" || text.substr(0, 7) == "{\"error") return;
     rapidjson::Document probe;
-    probe.Parse(text.data(), text.size());
-    if (!probe.HasParseError()) return;
+    if (parseJson(text, probe)) return;
     const std::string fileName = request->getTag();
     if (fileName.size() < 5 || !isCacheableName(fileName.substr(0, fileName.size() - 4))) return;
     const std::string path = FileUtils::getInstance()->getWritablePath() + fileName;

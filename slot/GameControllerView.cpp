@@ -50,6 +50,7 @@
 #include "slot/reels/ReelGlobals.h"
 #include "state/CreditLedger.h"
 #include "state/GameData.h"
+#include "state/JsonText.h"
 #include "state/MachineStats.h"
 #include "state/ProfileSync.h"
 #include "state/QDUserDefaults.h"
@@ -89,9 +90,8 @@ HttpRequest* newGet(const std::string& url) {
 // The body of an answer parsed into the document; false when it does not parse as a JSON object.
 bool parseInto(rapidjson::Document& document, HttpResponse* response) {
     if (!response) return false;
-    const std::string body = response->getResponseDataString();
-    document.Parse(body.c_str());
-    return !document.HasParseError() && document.IsObject();
+    const std::vector<char>& body = response->responseData();
+    return parseJsonObject(std::string_view(body.data(), body.size()), document);
 }
 
 // An integer member, or false when it is missing or of another kind.
@@ -114,9 +114,7 @@ bool looksLikePicture(const std::vector<char>& body) {
     if (body.empty()) return false;
     if (body.size() >= 3 && body[0] == 'G' && body[1] == 'I' && body[2] == 'F') return false;
     rapidjson::Document probe;
-    const std::string text(body.begin(), body.end());
-    probe.Parse(text.c_str());
-    return probe.HasParseError();
+    return !parseJson(std::string_view(body.data(), body.size()), probe);
 }
 
 }  // namespace

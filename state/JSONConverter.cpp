@@ -1,6 +1,7 @@
 #include "state/JSONConverter.h"
 
 #include "engine/Log.h"
+#include "state/JsonText.h"
 
 namespace {
 constexpr const char* kUnrecognized = "JSONConverter encountered an unrecognized type";
@@ -17,6 +18,8 @@ std::unique_ptr<engine::ValueMap> JSONConverter::dictionaryFrom(const char* text
 }
 
 std::unique_ptr<engine::ValueMap> JSONConverter::dictionaryFrom(std::string_view text) {
+    // cJSON parses by recursion: a text nested too deep is refused before it is parsed.
+    if (!jsonNestingWithin(text)) return nullptr;
     cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
     if (root == nullptr) return nullptr;
     auto map = std::make_unique<engine::ValueMap>();

@@ -17,7 +17,8 @@ public:
     // The process-wide converter.
     static JSONConverter* sharedConverter();
 
-    // Parses JSON text into a new value map; null when the text is not JSON (or is null).
+    // Parses JSON text into a new value map; null when the text is not JSON (or is null), or
+    // nests deeper than kMaxJsonNesting (JsonText.h).
     // A root that is not an object has no named members and gives an empty map.
     std::unique_ptr<engine::ValueMap> dictionaryFrom(const char* text);
     std::unique_ptr<engine::ValueMap> dictionaryFrom(std::string_view text);

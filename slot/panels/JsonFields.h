@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "state/JsonText.h"
+
 namespace panels::json {
 
-// Parses the body into the document; true when it is a JSON object.
-inline bool parseObject(std::string_view body, rapidjson::Document& doc) {
-    doc.Parse(body.data(), body.size());
-    return !doc.HasParseError() && doc.IsObject();
-}
+// Parses the body into the document; true when it is a JSON object (not nested too deep).
+inline bool parseObject(std::string_view body, rapidjson::Document& doc) { return parseJsonObject(body, doc); }
 
 inline const rapidjson::Value* member(const rapidjson::Value& object, const char* name) {
     if (!object.IsObject()) return nullptr;

@@ -212,8 +212,7 @@ bool isPictureBody(const std::vector<char>& body) {
     if (text.substr(0, 3) == "GIF") return false;
     if (text.substr(0, 7) == "{\"error") return false;
     rapidjson::Document probe;
-    probe.Parse(text.data(), text.size());
-    return probe.HasParseError();
+    return !parseJson(text, probe);
 }
 
 bool savePhoto(const std::vector<char>& body, std::string_view id) {

@@ -107,6 +107,14 @@ TEST(WinnerAnswer, FixtureTable) {
     }
 }
 
+TEST(WinnerAnswer, AnAnswerNestedTooDeepIsRefusedWithoutParsingIt) {
+    const std::string deep(150000, '[');
+    const std::string closed = deep + std::string(150000, ']');
+    for (const std::string& body : {"{\"flag\":1,\"winner\":\"p-1\",\"x\":" + closed + "}", deep, closed}) {
+        EXPECT_FALSE(panels::parseWinnerAnswer(body).accepted);
+    }
+}
+
 TEST(PhotoFiles, OnlyPlainIdsNameAFile) {
     struct Case {
         const char* id;
