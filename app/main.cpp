@@ -2,12 +2,14 @@
 // process (or uses the one named by --server), registers a new guest through the start-up
 // requests, enters a machine as the transition scene does (its reel rules downloaded), opens the
 // slot screen and plays a number of spins by tapping its spin button through the engine, then
-// leaves the machine (the profile upload) and prints a summary.
+// leaves the machine (the profile upload) and prints a summary. It exits with 1 when a step fails
+// or the player's progress did not reach the server.
 //
 //   slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--screenshots DIR]
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -123,12 +125,19 @@ int main(int argc, char** argv) {
                 session.harness().step();
             }
         };
+        session.onNotice = [](const std::string& text) {
+            std::string line = text;
+            for (char& c : line)
+                if (c == '\n') c = ' ';
+            std::printf("the player is told: %s\n", line.c_str());
+        };
         std::printf("slotgame: game server %s%s, machine %d, %d spins%s\n", options.serverUrl.c_str(),
                     server ? " (in this process)" : "", options.machine, options.spins,
                     options.seeded ? (", seed " + std::to_string(options.seed)).c_str() : "");
         const bool ok = session.run();
         const SlotSessionSummary& s = session.summary();
         if (!ok) {
+            std::fflush(stdout);
             std::fprintf(stderr, "slotgame: %s\n", session.error().c_str());
             rc = 1;
         } else {
@@ -143,6 +152,24 @@ int main(int argc, char** argv) {
             std::printf("         %.1f s of game time simulated in %.2f s of wall time (%.0fx), peak memory %.1f MiB\n",
                         s.gameSeconds, s.wallSeconds, s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0,
                         peakMemoryMiB());
+            // Progress that did not reach the server is a failed run.
+            std::fflush(stdout);
+            if (!s.restoreProblem.empty()) {
+                std::fprintf(stderr, "slotgame: progress was not saved: %s\n", s.restoreProblem.c_str());
+                rc = 1;
+            } else if (s.profileUnsent) {
+                const std::string server = s.serverCreditsKnown ? numberWithCommas(s.serverCredits) : "unknown";
+                std::fprintf(stderr, "slotgame: the newest profile did not reach the game server: client credits %s, "
+                             "server credits %s",
+                             numberWithCommas(s.creditsAtEnd).c_str(), server.c_str());
+                if (s.serverCreditsKnown) {
+                    const double difference = s.creditsAtEnd - s.serverCredits;
+                    std::fprintf(stderr, " (difference %s%s)", difference < 0 ? "-" : "",
+                                 numberWithCommas(std::fabs(difference)).c_str());
+                }
+                std::fprintf(stderr, "\n");
+                rc = 1;
+            }
         }
         if (screenshots) {
             std::printf("wrote %zu picture(s) into %s\n", screenshots->getFiles().size(),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <thread>
 #include <typeinfo>
 
@@ -38,6 +39,7 @@
 #include "slot/reels/ReelGlobals.h"
 #include "state/GameConfig.h"
 #include "state/GameData.h"
+#include "state/JsonText.h"
 #include "state/NetworkLayer.h"
 #include "state/ProfileSync.h"
 
@@ -97,6 +99,7 @@ SlotSession::SlotSession(SlotSessionOptions options) : _options(std::move(option
 }
 
 SlotSession::~SlotSession() {
+    setSaveNoticeFunction(nullptr);
     _requests.reset();
     HttpClient::getInstance();  // answers still owed are dropped by their cleared callbacks
     _harness.reset();
@@ -117,6 +120,28 @@ bool SlotSession::waitForAnswers(const std::function<bool()>& done) {
         if (MainQueue::getInstance().drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
+}
+
+std::string SlotSession::fetch(const std::string& url, const std::string& what, std::string& body) {
+    bool answered = false;
+    bool succeeded = false;
+    long status = 0;
+    std::string error;
+    _requests->get(url, [&](HttpResponse* r) {
+        if (r) {
+            body = r->getResponseDataString();
+            succeeded = r->isSucceed();
+            status = r->getResponseCode();
+            error = r->getErrorBuffer();
+        }
+        answered = true;
+    });
+    if (!waitForAnswers([&] { return answered; })) return "the game server did not answer " + what;
+    if (succeeded) return std::string();
+    if (status == 0)
+        return "the game server could not be reached at " + _options.serverUrl + " (" + what + ": " +
+               (error.empty() ? "no answer" : error) + ")";
+    return "the game server answered " + what + " with HTTP " + std::to_string(status);
 }
 
 // ---- start-up ------------------------------------------------------------------------------------
@@ -162,6 +187,10 @@ bool SlotSession::startUp() {
     d.initialized = false;
     needLoad = true;
     profileRestored = false;
+    resetProfileUploads();
+    setSaveNoticeFunction([this](SaveNotice notice) {
+        if (onNotice) onNotice(saveNoticeText(notice));
+    });
     loadGameConfig();
     const double now = static_cast<double>(Clock::time());
     d.anifarmingCount = 500;
@@ -197,27 +226,19 @@ bool SlotSession::startUp() {
     std::snprintf(query, sizeof query, "&level=%d&credit=%f&xp=%d&fb_status=%d&score=0&country=", d.level + 1,
                   d.credits, needed > 0 ? static_cast<int>(d.XP * 100 / needed) : 0, fb_log_status ? 1 : 0);
     std::string userAnswer;
-    bool answered = false;
-    _requests->get(ServerConfig::apiUrl("createUser?Version=1&name=" + HttpClient::urlEncode(facebookName) +
-                                        "&username=" + HttpClient::urlEncode(facebookId) + query +
-                                        HttpClient::urlEncode(UserDefault::getInstance()->getStringForKey("country_code"))),
-                   [&](HttpResponse* r) {
-                       if (r) userAnswer = r->getResponseDataString();
-                       answered = true;
-                   });
-    if (!waitForAnswers([&] { return answered; })) return fail("the game server did not answer the registration");
+    std::string why = fetch(ServerConfig::apiUrl("createUser?Version=1&name=" + HttpClient::urlEncode(facebookName) +
+                                                "&username=" + HttpClient::urlEncode(facebookId) + query +
+                                                HttpClient::urlEncode(UserDefault::getInstance()->getStringForKey("country_code"))),
+                            "the registration", userAnswer);
+    if (!why.empty()) return fail(why);
     if (!applyUserAnswer(userAnswer)) return false;
 
+    // The promotion times are not needed to play: an answer that does not come or does not read
+    // leaves their defaults.
     std::string promo;
-    answered = false;
-    _requests->get(ServerConfig::apiUrl("getPromoTime"), [&](HttpResponse* r) {
-        if (r) promo = r->getResponseDataString();
-        answered = true;
-    });
-    if (!waitForAnswers([&] { return answered; })) return fail("the game server did not answer the promotion times");
+    fetch(ServerConfig::apiUrl("getPromoTime"), "the promotion times", promo);
     rapidjson::Document doc;
-    doc.Parse(promo.c_str());
-    if (!doc.HasParseError() && doc.IsObject()) {
+    if (parseJsonObject(promo, doc)) {
         auto it = doc.FindMember("multi_value");
         if (it != doc.MemberEnd() && it->value.IsInt()) d.promoMultiValue = it->value.GetInt();
         it = doc.FindMember("rich_status");
@@ -226,15 +247,63 @@ bool SlotSession::startUp() {
     return true;
 }
 
-// The user answer as the loading scene applies it: the start-up members, then the profile.
+namespace {
+
+// The members of the user answer that the loading scene reads besides the restore's own.
+constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr JsonMemberRule kStartUpMembers[] = {
+    {"vipLevel", JsonKind::Integer, 0, 9},
+    {"vipPoint", JsonKind::Integer, 0, kInt32Max},
+    {"bucketId", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"myOrder", JsonKind::Integer, 0, kInt32Max},
+    {"tournamentTime", JsonKind::Number, 0, std::numeric_limits<float>::max()},
+    {"tournamentPayout", JsonKind::Number, 0, NetworkLayer::kMaxCredits},
+    {"sunday", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"monday", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"tuesday", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"wednesday", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"friday", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"saturday", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"name", JsonKind::Text},
+};
+
+// The name of the first start-up member of the user answer of the wrong kind or out of range
+// (the restore's members included), or empty.
+std::string startUpMemberProblem(const rapidjson::Value& doc) {
+    if (const char* name = firstMisfittingMember(doc, kStartUpMembers)) return name;
+    for (int n = 1; n <= GameData::kLocationRows; ++n) {
+        std::vector<std::string> names = {"increment_rate_" + std::to_string(n), "min_trigger_" + std::to_string(n),
+                                          "trigger_value_" + std::to_string(n)};
+        for (int k = 1; k <= GameData::kJackpotBetLevels; ++k)
+            names.push_back("bet_value_" + std::to_string(k) + "_" + std::to_string(n));
+        for (const std::string& name : names)
+            if (!jsonMemberFits(doc, name.c_str(), JsonKind::Number, 0, NetworkLayer::kMaxCredits)) return name;
+    }
+    if (const char* name = NetworkLayer::userDocumentProblem(doc)) return name;
+    return std::string();
+}
+
+}  // namespace
+
+// The user answer as the loading scene applies it: the start-up members, then the profile. An
+// answer whose members do not all fit, or whose stored profile cannot be decoded, is not
+// restored: the session plays on, uploads nothing over the server's copy and tells the player.
 bool SlotSession::applyUserAnswer(const std::string& body) {
     rapidjson::Document doc;
-    doc.Parse(body.c_str());
-    if (doc.HasParseError() || !doc.IsObject()) return fail("the registration answer is not JSON: " + body.substr(0, 200));
+    if (!parseJsonObject(body, doc))
+        return fail("the registration answer is not a JSON object the game can read: " + body.substr(0, 200));
     if (intOf(doc, "flag") == 0) return fail("the game server refused the registration: " + body.substr(0, 200));
+    const std::string problem = startUpMemberProblem(doc);
+    if (!problem.empty()) {
+        _summary.restoreProblem = "the registration answer's \"" + problem + "\" is of the wrong kind or out of range";
+        tellPlayer(SaveNotice::ProgressCannotBeSaved);
+        CommonUtiles::sessionStart();
+        needLoad = false;
+        return true;
+    }
     GameData& d = *_record;
-    d.vipLevel = std::clamp(intOf(doc, "vipLevel", d.vipLevel), 0, 9);
-    d.vipPoint = std::max(0, intOf(doc, "vipPoint", d.vipPoint));
+    d.vipLevel = intOf(doc, "vipLevel", d.vipLevel);
+    d.vipPoint = intOf(doc, "vipPoint", d.vipPoint);
     d.bucketId = intOf(doc, "bucketId", d.bucketId);
     d.myOrder = intOf(doc, "myOrder", d.myOrder);
     double v = 0;
@@ -264,7 +333,18 @@ bool SlotSession::applyUserAnswer(const std::string& body) {
             if (numberOf(doc, "bet_value_" + std::to_string(k) + "_" + std::to_string(n), v))
                 d.jackpotBetValues[m][k - 1] = v;
     }
-    if (!NetworkLayer::updateFromDocument(doc)) return fail("the registration answer carries no profile");
+    switch (NetworkLayer::restoreFromDocument(doc)) {
+        case UserDocumentResult::NoProfile:
+            return fail("the registration answer carries no profile");
+        case UserDocumentResult::MemberRejected:  // (checked above)
+        case UserDocumentResult::ProfileNotDecodable:
+            _summary.restoreProblem = "the registration answer's stored profile cannot be decoded";
+            tellPlayer(SaveNotice::ProgressCannotBeSaved);
+            break;
+        case UserDocumentResult::NoStoredProfile:
+        case UserDocumentResult::ProfileApplied:
+            break;
+    }
     CommonUtiles::sessionStart();
     needLoad = false;
     const std::string name = textOf(doc, "name");
@@ -287,32 +367,19 @@ bool SlotSession::enterMachine() {
 
     // The location's art, when it does not come with the app.
     if (!LocationAssetBuiltIn() && !isLocationAssetDownloaded(row)) {
-        bool answered = false;
-        std::vector<char> zip;
-        bool ok = false;
-        _requests->get(ServerConfig::hostUrl(location->zipUrl), [&](HttpResponse* r) {
-            if (r && r->isSucceed()) {
-                zip = *r->getResponseData();
-                ok = true;
-            }
-            answered = true;
-        });
-        if (!waitForAnswers([&] { return answered; })) return fail("the location's asset zip did not arrive");
-        if (!ok || !writeDownloadedZip(zip.data(), zip.size(), getLocationAssetsZipFile(row)))
+        std::string zip;
+        const std::string why = fetch(ServerConfig::hostUrl(location->zipUrl), "the location's asset zip", zip);
+        if (!why.empty()) return fail(why);
+        if (!writeDownloadedZip(zip.data(), zip.size(), getLocationAssetsZipFile(row)))
             return fail("the location's asset zip could not be downloaded");
     }
 
     // The bonus-game list (the theme keys of the machines).
     std::string list;
-    bool answered = false;
-    _requests->get(ServerConfig::apiUrl("getBonusGameName?index=6"), [&](HttpResponse* r) {
-        if (r) list = r->getResponseDataString();
-        answered = true;
-    });
-    if (!waitForAnswers([&] { return answered; })) return fail("the bonus-game list did not arrive");
+    std::string why = fetch(ServerConfig::apiUrl("getBonusGameName?index=6"), "the bonus-game list", list);
+    if (!why.empty()) return fail(why);
     rapidjson::Document doc;
-    doc.Parse(list.c_str());
-    if (doc.HasParseError() || !doc.IsObject() || intOf(doc, "flag") != 1 || textOf(doc, "data").empty() ||
+    if (!parseJsonObject(list, doc) || intOf(doc, "flag") != 1 || textOf(doc, "data").empty() ||
         !saveBonusGameNames(textOf(doc, "data"), "bonus_games.plist"))
         return fail("the bonus-game list could not be read");
     const std::string theme = location->id >= 0 && location->id < kBonusGameNameSlots ? locationKeys[location->id] : "";
@@ -320,14 +387,10 @@ bool SlotSession::enterMachine() {
 
     // The three reel-rule files.
     std::string rules;
-    answered = false;
-    _requests->get(ServerConfig::apiUrl("getNewReelRule?themeName=" + HttpClient::urlEncode(theme) +
-                                        "&paidUser=" + std::to_string(d.totalMoneySpent > 0 ? 1 : 0)),
-                   [&](HttpResponse* r) {
-                       if (r) rules = r->getResponseDataString();
-                       answered = true;
-                   });
-    if (!waitForAnswers([&] { return answered; })) return fail("the reel rules did not arrive");
+    why = fetch(ServerConfig::apiUrl("getNewReelRule?themeName=" + HttpClient::urlEncode(theme) +
+                                     "&paidUser=" + std::to_string(d.totalMoneySpent > 0 ? 1 : 0)),
+                "the reel rules", rules);
+    if (!why.empty()) return fail(why);
     if (!writeReelRules(rules)) return false;
 
     // A machine the player has not unlocked is played as the lobby's sneak preview plays it.
@@ -353,8 +416,7 @@ bool SlotSession::enterMachine() {
 
 bool SlotSession::writeReelRules(const std::string& body) {
     rapidjson::Document doc;
-    doc.Parse(body.c_str());
-    if (doc.HasParseError() || !doc.IsObject() || intOf(doc, "flag") != 1)
+    if (!parseJsonObject(body, doc) || intOf(doc, "flag") != 1)
         return fail("the game server gave no reel rules: " + body.substr(0, 200));
     FileUtils* files = FileUtils::getInstance();
     UserDefault* prefs = UserDefault::getInstance();
@@ -513,6 +575,18 @@ bool SlotSession::leave() {
     _entered = false;
     if (!waitForAnswers([] { return HttpClient::getInstance()->getPendingRequestCount() == 0; }))
         return fail("the game server did not answer every request");
+    // A failed profile upload is repeated after a pause of game time: the frames go on until the
+    // newest profile is on the server or its repeats are used up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(_options.httpTimeoutSeconds);
+    while (profileUploadStatus().busy) {
+        if (std::chrono::steady_clock::now() > deadline) return fail("the profile upload did not come to an end");
+        if (HttpClient::getInstance()->getPendingRequestCount() == 0) _harness->step();
+        else if (MainQueue::getInstance().drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const ProfileUploadStatus uploads = profileUploadStatus();
+    _summary.profileUnsent = uploads.unsent;
+    _summary.serverCreditsKnown = uploads.serverCreditsKnown;
+    _summary.serverCredits = uploads.serverCredits;
     GameData& d = *_record;
     _summary.creditsAtEnd = d.credits;
     _summary.levelAtEnd = d.level;

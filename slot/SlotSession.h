@@ -88,6 +88,12 @@ struct SlotSessionSummary {
     std::string playerId;
     bool stoppedForCredits = false;  // the credits no longer covered the bet
     bool sneakPreview = false;       // the machine is locked for the player: played in sneak preview
+    // Not empty: the server's copy of the player could not be restored (why), so the session
+    // uploaded nothing over it and its progress is not saved.
+    std::string restoreProblem;
+    bool profileUnsent = false;      // the newest profile did not reach the server: its uploads failed
+    bool serverCreditsKnown = false;
+    double serverCredits = 0;        // the credits the server holds as far as the game knows
 };
 
 class SlotSession {
@@ -108,6 +114,9 @@ public:
 
     // Called after every spin played (a line of output) and before the next one.
     std::function<void(const SlotSpinReport&)> onSpin;
+    // Called with the text of every notice the game shows the player about saving progress (the
+    // network warning, progress that cannot be saved).
+    std::function<void(const std::string&)> onNotice;
 
     engine::TestHarness& harness() { return *_harness; }
     GameData& record() { return *_record; }
@@ -126,6 +135,10 @@ private:
     // Runs the main-thread queue (the HTTP answers) without advancing the game, until done or the
     // time is up.
     bool waitForAnswers(const std::function<bool()>& done);
+    // GETs the URL and waits for its answer into `body`; empty when it came with a 2xx status,
+    // else why not (no answer in time, the server could not be reached, an HTTP error), naming
+    // what was asked for.
+    std::string fetch(const std::string& url, const std::string& what, std::string& body);
     // Frames until the slot screen takes a spin again (or the time is up).
     bool stepUntilIdle();
     bool screenIdle() const;

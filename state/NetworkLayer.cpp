@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <optional>
 
@@ -11,27 +10,16 @@
 #include "catalogue/ServerConfig.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
-#include "engine/MainQueue.h"
 #include "engine/UserDefault.h"
 #include "state/GameData.h"
+#include "state/JsonText.h"
+#include "state/MainThreadTimer.h"
 #include "state/ProfileSync.h"
 
 namespace {
 
 int userInfoRepeats = NetworkLayer::kDefaultUserInfoRepeats;
 double userInfoPause = NetworkLayer::kDefaultUserInfoPause;
-
-// Runs the work on the main thread once the engine clock has reached the due time; until then it
-// waits in the main-thread queue, looked at once per drain (once per frame).
-void runOnMainThreadAt(double due, std::function<void()> work) {
-    engine::MainQueue::getInstance().post([due, work = std::move(work)]() mutable {
-        if (engine::Clock::now() >= due) {
-            work();
-            return;
-        }
-        runOnMainThreadAt(due, std::move(work));
-    });
-}
 
 // ---- Typed members of a server answer --------------------------------------------------------
 
@@ -62,6 +50,20 @@ int32_t toInt32(int64_t v) {
 }
 
 constexpr int kMaxLevelIndex = 299;
+constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
+
+// The members restoreFromDocument reads, with their kinds and ranges. A level above the top one
+// reads as the top one.
+constexpr JsonMemberRule kUserMembers[] = {
+    {"tournamentCredit", JsonKind::Number, 0, NetworkLayer::kMaxCredits},
+    {"tournamentWinCount", JsonKind::Integer, 0, kInt32Max},
+    {"level", JsonKind::Integer, 1},
+    {"credit", JsonKind::Number, 0, NetworkLayer::kMaxCredits},
+    {"scratch_time", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"spin_time", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"ticket_time", JsonKind::Integer, -kInt32Max, kInt32Max},
+    {"profile", JsonKind::TextOrNull},
+};
 
 }  // namespace
 
@@ -124,39 +126,49 @@ void NetworkLayer::getUserInfo(engine::HttpClient* client, engine::HttpResponse*
     if (response == nullptr) return;
     removeNetworkRequest(response->getHttpRequest());
 
-    // The body as text; parsing stops at a zero byte.
+    // No answer, an HTTP error or a body that is no JSON object: a passing failure, asked again.
     const std::vector<char>& body = response->responseData();
-    const std::string text(body.begin(), body.end());
     rapidjson::Document document;
-    document.Parse(text.c_str());
-    if (document.HasParseError() || !document.IsObject()) {
-        userInfoFailed(false);
+    if (!response->isSucceed() || !parseJsonObject(std::string_view(body.data(), body.size()), document)) {
+        userInfoFailed();
         return;
     }
+    // A well-formed answer is acted on as it stands.
     const std::optional<int64_t> flag = integerMember(document, "flag");
     if (!flag) {
-        userInfoFailed(false);
+        engine::log("getUserInfo: the answer has no integer \"flag\"; dropped");
+        _userInfoFailures = 0;
         return;
     }
     if (*flag == 0) {
-        userInfoFailed(true);
+        _userInfoFailures = 0;
+        getPromoTime();
         return;
     }
-    if (!updateFromDocument(document)) {
-        userInfoFailed(false);
-        return;
+    switch (restoreFromDocument(document)) {
+        case UserDocumentResult::NoProfile:
+            userInfoFailed();
+            return;
+        case UserDocumentResult::MemberRejected:
+        case UserDocumentResult::ProfileNotDecodable:
+            _userInfoFailures = 0;
+            tellPlayer(SaveNotice::ProgressCannotBeSaved);
+            getPromoTime();
+            return;
+        case UserDocumentResult::NoStoredProfile:
+        case UserDocumentResult::ProfileApplied:
+            break;
     }
     _userInfoFailures = 0;
     needLoad = false;
     getPromoTime();
 }
 
-void NetworkLayer::userInfoFailed(bool serverSaidNo) {
+void NetworkLayer::userInfoFailed() {
     ++_userInfoFailures;
     if (_userInfoFailures > userInfoRepeats) {
         engine::log("getUserInfo: %d failed answers in a row; giving up", _userInfoFailures);
         _userInfoFailures = 0;
-        if (serverSaidNo) getPromoTime();
         return;
     }
     if (userInfoPause <= 0.0) {
@@ -197,8 +209,17 @@ void NetworkLayer::on_downloadWorldCharacter_response(engine::HttpClient* client
 
 // ---- The user document -----------------------------------------------------------------------
 
+const char* NetworkLayer::userDocumentProblem(const rapidjson::Value& document) {
+    if (!document.IsObject()) return "";
+    return firstMisfittingMember(document, kUserMembers);
+}
+
 UserDocumentResult NetworkLayer::restoreFromDocument(const rapidjson::Value& document) {
     if (!document.IsObject()) return UserDocumentResult::NoProfile;
+    if (const char* problem = userDocumentProblem(document)) {
+        engine::log("user document: member \"%s\" is of the wrong kind or out of range; nothing restored", problem);
+        return UserDocumentResult::MemberRejected;
+    }
     GameData* g = _cData;
 
     if (g != nullptr) {
@@ -226,10 +247,10 @@ UserDocumentResult NetworkLayer::restoreFromDocument(const rapidjson::Value& doc
     }
 
     const rapidjson::Value* profile = member(document, "profile");
-    if (profile == nullptr || !(profile->IsString() || profile->IsNull())) return UserDocumentResult::NoProfile;
+    if (profile == nullptr) return UserDocumentResult::NoProfile;
     if (profile->IsNull()) {
         resetAllJackpotsToMinimum();
-        profileRestored = true;
+        markProfileRestored();
         return UserDocumentResult::NoStoredProfile;
     }
     const std::string_view hex(profile->GetString(), profile->GetStringLength());
@@ -237,7 +258,7 @@ UserDocumentResult NetworkLayer::restoreFromDocument(const rapidjson::Value& doc
         engine::log("user document: the profile (%zu characters) is not a hex-encoded JSON object", hex.size());
         return UserDocumentResult::ProfileNotDecodable;
     }
-    profileRestored = true;
+    markProfileRestored();
     return UserDocumentResult::ProfileApplied;
 }
 

@@ -19,8 +19,9 @@
 // (or sendGetRequest(url, &NetworkLayer::getGiftCountResponse) for the same four steps).
 // Every handler takes its request out of the list first: removeNetworkRequest(response->getHttpRequest()).
 //
-// Calls whose answer is not used (the profile upload and the like) go straight to the engine's
-// HTTP client and enter no list.
+// Calls that no screen answers go straight to the engine's HTTP client and enter no list: the
+// profile upload (its own queue in ProfileSync reads the answers) and the calls whose answer is
+// not used.
 #include <rapidjson/document.h>
 
 #include <memory>
@@ -31,10 +32,11 @@
 
 // How a user document from the server turned out (NetworkLayer::restoreFromDocument).
 enum class UserDocumentResult {
-    NoProfile,         // no usable "profile" member (absent, or neither text nor null); ask again
-    ProfileNotDecodable,  // "profile" is not hex text of a JSON object; nothing of it applied; ask again
-    NoStoredProfile,   // "profile" is null: the server holds none yet; the jackpots were reset
-    ProfileApplied,    // the profile's members were applied
+    MemberRejected,       // a member of the wrong kind or out of range: nothing applied
+    NoProfile,            // no "profile" member; ask again
+    ProfileNotDecodable,  // "profile" is not hex text of a JSON object; nothing of it applied
+    NoStoredProfile,      // "profile" is null: the server holds none yet; the jackpots were reset
+    ProfileApplied,       // the profile's members were applied
 };
 
 class NetworkLayer {
@@ -103,11 +105,15 @@ public:
     // Sends GET apiBase + "/getUserInfo?Version=1&id=<facebookId>", answered by getUserInfo.
     virtual void getUserInfoRequest();
     // The profile answer: takes its request out of the list, parses the body and applies it with
-    // updateFromDocument; then clears needLoad and calls getPromoTime. An answer that does not
-    // parse, lacks an integer "flag", has "flag" 0, or carries no usable profile is a failed call:
-    // the request is sent again after a pause, a bounded number of times in a row (see
-    // setUserInfoRetryPolicy); after the last failure it gives up (with getPromoTime when the
-    // server said "flag" 0). Overrides call it first.
+    // restoreFromDocument; then clears needLoad and calls getPromoTime. Overrides call it first.
+    // - No answer, an HTTP error, a body that is not a JSON object, or an answer without a
+    //   "profile" member: the request is sent again after a pause, a bounded number of times in a
+    //   row (see setUserInfoRetryPolicy); after the last failure it gives up.
+    // - No integer "flag": the answer is dropped.
+    // - "flag" 0 (the server knows no such player): getPromoTime at once, the record untouched.
+    // - A member rejected or a stored profile that cannot be decoded: the start-up goes on with
+    //   getPromoTime, nothing is uploaded over the server's copy (profileRestored stays clear) and
+    //   the player is told that progress cannot be saved.
     virtual void getUserInfo(engine::HttpClient* client, engine::HttpResponse* response);
     virtual void getPromoTime() {}
     // GET host + "/Resources/World%d.zip", tagged with getWorldAssetsZipFile(world).
@@ -122,9 +128,16 @@ public:
     // (minus one, clamped to 0..299, then the machine unlocks), the scratch tier, "credit", the
     // timers "scratch_time", "spin_time", "ticket_time" (now + seconds into the preference keys
     // "LAST_FREE_SCRATCH_TIME", "LAST_FREE_SPIN_TIME", "LAST_FREE_TICKET_TIME"), then the
-    // hex-encoded "profile". Every member is type-checked; one of another kind counts as absent.
-    // Sets profileRestored (the upload may run) for NoStoredProfile and ProfileApplied.
+    // hex-encoded "profile". Every member is checked first (userDocumentProblem): one of another
+    // kind or out of range rejects the whole document and nothing is applied. Sets
+    // profileRestored (the upload may run) for NoStoredProfile and ProfileApplied.
     static UserDocumentResult restoreFromDocument(const rapidjson::Value& document);
+    // The name of the first member restoreFromDocument reads that is of the wrong kind or out of
+    // range ("credit" a number in 0..kMaxCredits, "level" an integer of at least 1, ...), or null
+    // when every member present fits. A root that is not an object gives "".
+    static const char* userDocumentProblem(const rapidjson::Value& document);
+    // The largest credit balance the game server keeps.
+    static constexpr double kMaxCredits = 1e15;
     // restoreFromDocument, true for NoStoredProfile and ProfileApplied.
     static bool updateFromDocument(const rapidjson::Value& document);
 
@@ -141,7 +154,7 @@ protected:
     ~NetworkLayer();
 
 private:
-    void userInfoFailed(bool serverSaidNo);
+    void userInfoFailed();
 
     std::vector<engine::HttpRequest*> networkRequests;
     int _userInfoFailures = 0;

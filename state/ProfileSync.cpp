@@ -2,6 +2,7 @@
 #include "state/Numbers.h"
 
 #include <cjson/cJSON.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +11,21 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "catalogue/ServerConfig.h"
 #include "catalogue/Tables.h"
+#include "engine/Clock.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "state/GameData.h"
 #include "state/JSONConverter.h"
+#include "state/JsonText.h"
+#include "state/MainThreadTimer.h"
 
 bool profileRestored = false;
 int lastLocationIndex = 0;
@@ -548,6 +554,121 @@ std::string userInfoFormBody(std::string_view profileJson) {
     return body;
 }
 
+// ---- The upload queue -------------------------------------------------------------------------
+
+namespace {
+
+struct Upload {
+    std::string url;
+    std::string body;
+    double credits = 0;
+};
+
+struct UploadQueue {
+    unsigned generation = 0;  // answers and repeats of an older generation change nothing
+    bool inFlight = false;
+    bool repeatDue = false;       // `current` failed and waits for its pause
+    Upload current;               // in flight, or waiting for its repeat
+    std::optional<Upload> waiting;  // saved while `current` was on its way
+    int failures = 0;
+    bool unsent = false;
+    bool serverCreditsKnown = false;
+    double serverCredits = 0;
+};
+
+UploadQueue uploads;
+int uploadRepeats = kDefaultUploadRepeats;
+double uploadPause = kDefaultUploadPause;
+SaveNoticeFunction noticeFunction;
+
+void sendUpload(Upload upload);
+
+// Only the newest profile is worth sending: one saved meanwhile takes the place of the current one.
+void preferNewest() {
+    if (!uploads.waiting) return;
+    uploads.current = std::move(*uploads.waiting);
+    uploads.waiting.reset();
+}
+
+// The server took the profile: a 2xx answer that is a JSON object with a non-zero integer "flag".
+bool uploadAccepted(const engine::HttpResponse* response) {
+    if (response == nullptr || !response->isSucceed()) return false;
+    const std::vector<char>& body = response->responseData();
+    rapidjson::Document answer;
+    if (!parseJsonObject(std::string_view(body.data(), body.size()), answer)) return false;
+    const auto flag = answer.FindMember("flag");
+    if (flag == answer.MemberEnd()) return false;
+    return flag->value.IsInt64() ? flag->value.GetInt64() != 0 : flag->value.IsUint64();
+}
+
+void uploadAnswered(unsigned generation, const engine::HttpResponse* response) {
+    if (generation != uploads.generation) return;
+    uploads.inFlight = false;
+    if (uploadAccepted(response)) {
+        uploads.failures = 0;
+        uploads.unsent = false;
+        uploads.serverCreditsKnown = true;
+        uploads.serverCredits = uploads.current.credits;
+        if (uploads.waiting) {
+            preferNewest();
+            sendUpload(uploads.current);
+        }
+        return;
+    }
+
+    ++uploads.failures;
+    engine::log("setUserInfo: upload failed (HTTP %ld%s%s), %d in a row", response ? response->getResponseCode() : 0L,
+                response && *response->getErrorBuffer() ? ", " : "", response ? response->getErrorBuffer() : "",
+                uploads.failures);
+    preferNewest();
+    if (uploads.failures > uploadRepeats) {
+        engine::log("setUserInfo: giving up after %d failed uploads; the newest profile is not on the server",
+                    uploads.failures);
+        uploads.failures = 0;
+        const bool alreadyTold = uploads.unsent;
+        uploads.unsent = true;
+        if (!alreadyTold) tellPlayer(SaveNotice::NetworkWarning);
+        return;
+    }
+    if (uploadPause <= 0.0) {
+        sendUpload(uploads.current);
+        return;
+    }
+    uploads.repeatDue = true;
+    runOnMainThreadAt(engine::Clock::now() + uploadPause, [generation]() {
+        if (generation != uploads.generation || !uploads.repeatDue) return;
+        uploads.repeatDue = false;
+        preferNewest();
+        sendUpload(uploads.current);
+    });
+}
+
+void sendUpload(Upload upload) {
+    uploads.current = std::move(upload);
+    uploads.inFlight = true;
+    auto* request = new engine::HttpRequest();
+    request->setRequestType(engine::HttpRequest::Type::POST);
+    request->setUrl(uploads.current.url);
+    request->setRequestData(uploads.current.body.data(), uploads.current.body.size());
+    const unsigned generation = uploads.generation;
+    request->setResponseCallback(
+        [generation](engine::HttpClient*, engine::HttpResponse* response) { uploadAnswered(generation, response); });
+    engine::HttpClient::getInstance()->send(request);
+    request->release();
+}
+
+void queueUpload(Upload upload) {
+    // A client torn down with the request in flight drops it without an answer.
+    if (uploads.inFlight && engine::HttpClient::getInstance()->getPendingRequestCount() == 0) uploads.inFlight = false;
+    if (uploads.inFlight || uploads.repeatDue) {
+        uploads.waiting = std::move(upload);
+        return;
+    }
+    sendUpload(std::move(upload));
+}
+
+}  // namespace
+
 void saveUserInfo() {
     if (_cData == nullptr) return;
     if (!profileRestored) {
@@ -556,15 +677,54 @@ void saveUserInfo() {
     }
     const std::string json = profileJsonText();
     if (json.empty()) return;
-    const std::string body = userInfoFormBody(json);
-
-    auto* request = new engine::HttpRequest();
-    request->setRequestType(engine::HttpRequest::Type::POST);
-    request->setUrl(ServerConfig::apiUrl("setUserInfo"));
-    request->setRequestData(body.data(), body.size());
-    engine::HttpClient::getInstance()->send(request);
-    request->release();
+    queueUpload(Upload{ServerConfig::apiUrl("setUserInfo"), userInfoFormBody(json), _cData->credits});
     ++profileUploadsSent;
+}
+
+ProfileUploadStatus profileUploadStatus() {
+    ProfileUploadStatus status;
+    status.busy = uploads.inFlight || uploads.repeatDue || uploads.waiting.has_value();
+    status.unsent = uploads.unsent;
+    status.failuresInARow = uploads.failures;
+    status.serverCreditsKnown = uploads.serverCreditsKnown;
+    status.serverCredits = uploads.serverCredits;
+    return status;
+}
+
+void setProfileUploadRetryPolicy(int maxRepeats, double pauseSeconds) {
+    uploadRepeats = std::max(0, maxRepeats);
+    uploadPause = pauseSeconds;
+}
+
+void resetProfileUploads() {
+    const unsigned next = uploads.generation + 1;
+    uploads = UploadQueue{};
+    uploads.generation = next;
+}
+
+void markProfileRestored() {
+    profileRestored = true;
+    if (_cData != nullptr) {
+        uploads.serverCreditsKnown = true;
+        uploads.serverCredits = _cData->credits;
+    }
+}
+
+// ---- Telling the player -----------------------------------------------------------------------
+
+const char* saveNoticeText(SaveNotice notice) {
+    switch (notice) {
+        case SaveNotice::NetworkWarning: return kNetworkWarningText;
+        case SaveNotice::ProgressCannotBeSaved: return kProgressNotSavedText;
+    }
+    return "";
+}
+
+void setSaveNoticeFunction(SaveNoticeFunction function) { noticeFunction = std::move(function); }
+
+void tellPlayer(SaveNotice notice) {
+    engine::log("the player is told: %s", saveNoticeText(notice));
+    if (noticeFunction) noticeFunction(notice);
 }
 
 unsigned long profileUploadsSent = 0;
@@ -590,7 +750,7 @@ ProfileDecodeResult applyProfileHex(std::string_view hex) {
         if (byte == '\0') break;
         text.push_back(byte);
     }
-    if (text.empty()) return ProfileDecodeResult::NotDecodable;
+    if (text.empty() || !jsonNestingWithin(text)) return ProfileDecodeResult::NotDecodable;
 
     const char* end = nullptr;
     cJSON* root = cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false);

@@ -91,7 +91,11 @@ TEST_F(SlotSessionEndToEndTest, TwoHundredSpinsEndWithTheServerHoldingTheClients
     // The machine's counted spins went up by the runs, and a profile went up every fifth.
     EXPECT_GE(s.profileUploads, 200u / 5);
 
-    // The server holds the profile the client left with.
+    // The server holds the profile the client left with, and the game knows it.
+    EXPECT_TRUE(s.restoreProblem.empty()) << s.restoreProblem;
+    EXPECT_FALSE(s.profileUnsent);
+    ASSERT_TRUE(s.serverCreditsKnown);
+    EXPECT_NEAR(s.serverCredits, s.creditsAtEnd, 1e-6);
     rapidjson::Document user = serverUser(s.playerId);
     ASSERT_TRUE(user.IsObject());
     ASSERT_TRUE(user.HasMember("credit") && user["credit"].IsNumber());

@@ -188,28 +188,28 @@ TEST_F(NetworkLayerTest, SuccessfulProfileAnswerClearsNeedLoadAndAsksForPromoTim
     EXPECT_EQ(server.requests().back().query, "Version=1&id=net-player");
 }
 
-TEST_F(NetworkLayerTest, FailedProfileAnswersAreRepeatedABoundedNumberOfTimes) {
+TEST_F(NetworkLayerTest, PassingFailuresAreRepeatedABoundedNumberOfTimes) {
     struct Case {
         const char* name;
+        int status;
         std::string answer;
-        int promoAfterGivingUp;
     };
     const Case cases[] = {
-        {"not JSON", "<html>busy</html>", 0},
-        {"empty body", "", 0},
-        {"root not an object", "[1]", 0},
-        {"no flag", "{\"profile\":null}", 0},
-        {"flag of another kind", "{\"flag\":\"1\",\"profile\":null}", 0},
-        {"no profile", "{\"flag\":1,\"credit\":10}", 0},
-        {"profile of another kind", "{\"flag\":1,\"profile\":5}", 0},
-        {"undecodable profile", "{\"flag\":1,\"profile\":\"41\"}", 0},
-        {"flag 0", "{\"flag\":0}", 1},
+        {"not JSON", 200, "<html>busy</html>"},
+        {"empty body", 200, ""},
+        {"root not an object", 200, "[1]"},
+        {"HTTP error", 503, answerWithNullProfile()},
+        {"no profile", 200, "{\"flag\":1,\"credit\":10}"},
+        // Too deep to read: refused before it is parsed, whatever it holds.
+        {"a member nested 150,000 deep",
+         200, "{\"flag\":1,\"profile\":null,\"x\":" + std::string(150000, '[') + std::string(150000, ']') + "}"},
+        {"150,000 unclosed", 200, std::string(150000, '[')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         needLoad = true;
         profileRestored = false;
-        server.respondWith(c.answer);
+        server.respond([&c](const CapturingServer::Request&) { return CapturingServer::Reply{c.status, c.answer}; });
         const size_t before = server.requestCount();
         CountingLayer layer;
         layer.getUserInfoRequest();
@@ -217,10 +217,54 @@ TEST_F(NetworkLayerTest, FailedProfileAnswersAreRepeatedABoundedNumberOfTimes) {
         ASSERT_TRUE(pumpMainQueueUntil([&] { return server.requestCount() == before + 4 && layer.getNetworkRequests().empty(); }));
         pumpUntilNoRequestPending();
         EXPECT_EQ(server.requestCount(), before + 4);
-        EXPECT_EQ(layer.promoCalls, c.promoAfterGivingUp);
+        EXPECT_EQ(layer.promoCalls, 0);
         EXPECT_TRUE(needLoad);
         EXPECT_FALSE(profileRestored);
     }
+}
+
+TEST_F(NetworkLayerTest, DefinitiveAnswersAreActedOnAtOnce) {
+    std::vector<SaveNotice> notices;
+    setSaveNoticeFunction([&notices](SaveNotice n) { notices.push_back(n); });
+    struct Case {
+        const char* name;
+        std::string answer;
+        int promoCalls;
+        bool progressCannotBeSaved;
+        double credits;  // afterwards
+    };
+    const Case cases[] = {
+        {"flag 0: an unknown player", "{\"flag\":0,\"credit\":5}", 1, false, 250000},
+        {"no flag", "{\"profile\":null,\"credit\":5}", 0, false, 250000},
+        {"flag of another kind", "{\"flag\":\"1\",\"profile\":null}", 0, false, 250000},
+        // The top-level members apply; the stored copy stays untouched on the server.
+        {"undecodable stored profile", "{\"flag\":1,\"credit\":5,\"profile\":\"41\"}", 1, true, 5},
+        {"empty stored profile", "{\"flag\":1,\"profile\":\"\"}", 1, true, 250000},
+        {"credit of another kind", "{\"flag\":1,\"credit\":\"abc\",\"profile\":null}", 1, true, 250000},
+        {"profile of another kind", "{\"flag\":1,\"credit\":5,\"profile\":5}", 1, true, 250000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        needLoad = true;
+        profileRestored = false;
+        notices.clear();
+        record.credits = 250000;
+        server.respondWith(c.answer);
+        const size_t before = server.requestCount();
+        CountingLayer layer;
+        layer.getUserInfoRequest();
+        ASSERT_TRUE(pumpMainQueueUntil([&] { return layer.getNetworkRequests().empty(); }));
+        pumpUntilNoRequestPending();
+        EXPECT_EQ(server.requestCount(), before + 1) << "not asked again";
+        EXPECT_EQ(layer.promoCalls, c.promoCalls);
+        EXPECT_FALSE(profileRestored) << "nothing may be uploaded over the server's copy";
+        EXPECT_EQ(record.credits, c.credits);
+        EXPECT_EQ(notices.size(), c.progressCannotBeSaved ? 1u : 0u);
+        if (!notices.empty()) {
+            EXPECT_EQ(notices.front(), SaveNotice::ProgressCannotBeSaved);
+        }
+    }
+    setSaveNoticeFunction(nullptr);
 }
 
 TEST_F(NetworkLayerTest, RepeatSucceedsOnceTheServerAnswers) {

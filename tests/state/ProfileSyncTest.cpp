@@ -5,8 +5,13 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
 #include <limits>
 #include <set>
 #include <string>
@@ -87,12 +92,19 @@ protected:
         lastLocationIndex = 0;
         setAchievementDoneFunction(nullptr);
         NetworkLayer::setUserInfoRetryPolicy(NetworkLayer::kDefaultUserInfoRepeats, 0.0);
+        resetProfileUploads();
+        setProfileUploadRetryPolicy(2, 1.0);
+        setSaveNoticeFunction([this](SaveNotice n) { notices.push_back(n); });
         ASSERT_TRUE(server.running());
         ServerConfig::setHost(server.baseUrl());
         engine::Random::seed(11);
     }
     void TearDown() override {
+        server.release();
         testsupport::pumpUntilNoRequestPending();
+        resetProfileUploads();
+        setProfileUploadRetryPolicy(kDefaultUploadRepeats, kDefaultUploadPause);
+        setSaveNoticeFunction(nullptr);
         _cData = _savedData;
         profileRestored = false;
         facebookId.clear();
@@ -106,9 +118,18 @@ protected:
     std::string upload() {
         const size_t before = server.requestCount();
         saveUserInfo();
-        EXPECT_TRUE(server.waitForRequests(before + 1));
+        EXPECT_TRUE(settleUploads());
         auto requests = server.requests();
         return requests.size() > before ? requests.back().body : std::string();
+    }
+
+    // Drains the main-thread queue, moving the game clock on meanwhile (so that the pauses
+    // before repeats pass), until no upload is in flight or waiting.
+    bool settleUploads() {
+        return pumpMainQueueUntil([] {
+            engine::Clock::advance(0.05);
+            return !profileUploadStatus().busy && engine::HttpClient::getInstance()->getPendingRequestCount() == 0;
+        });
     }
 
     UserDocumentResult restore(const std::string& answer) {
@@ -125,6 +146,7 @@ protected:
     engine::ScopedClock clock{1700000000.0};
     statetest::ScopedWritablePath writable;
     CapturingServer server;
+    std::vector<SaveNotice> notices;
 
 private:
     GameData* _savedData = nullptr;
@@ -220,6 +242,129 @@ TEST_F(ProfileSyncTest, LargeProfilesAreSentWhole) {
     ASSERT_NE(root, nullptr) << "the uploaded profile is not whole JSON";
     EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItemCaseSensitive(root, "betValues")), 20000);
     cJSON_Delete(root);
+}
+
+// ---- The upload queue ----------------------------------------------------------------------------
+
+TEST_F(ProfileSyncTest, OneUploadIsInFlightAndOnlyTheNewestWaits) {
+    server.hold();
+    record.credits = 100;
+    saveUserInfo();
+    ASSERT_TRUE(server.waitForRequests(1));
+    for (double credits : {200.0, 300.0, 400.0}) {
+        record.credits = credits;
+        saveUserInfo();
+    }
+    pumpMainQueueUntil([] { return false; }, 0.2);
+    EXPECT_EQ(server.requestCount(), 1u) << "nothing more is sent while the first is on its way";
+    EXPECT_TRUE(profileUploadStatus().busy);
+    server.release();
+    ASSERT_TRUE(settleUploads());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(formField(requests[0].body, "credit"), "100.000000");
+    EXPECT_EQ(formField(requests[1].body, "credit"), "400.000000") << "the waiting profile was replaced";
+    EXPECT_EQ(profileUploadStatus().serverCredits, 400);
+    EXPECT_FALSE(profileUploadStatus().unsent);
+}
+
+TEST_F(ProfileSyncTest, AServerWithJitterEndsWithTheNewestProfile) {
+    // The server stores a profile once its 0..40 ms of jitter have passed, as a server that
+    // answers requests side by side would.
+    std::mutex mutex;
+    std::string stored;
+    int concurrent = 0, mostConcurrent = 0;
+    std::mt19937 jitter(7);
+    server.respond([&](const CapturingServer::Request& r) {
+        int delayMs = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            mostConcurrent = std::max(mostConcurrent, ++concurrent);
+            delayMs = static_cast<int>(jitter() % 41);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        std::lock_guard<std::mutex> lock(mutex);
+        stored = formField(r.body, "credit");
+        --concurrent;
+        return CapturingServer::Reply{200, "{\"flag\":1}"};
+    });
+    for (int i = 1; i <= 30; ++i) {
+        record.credits = 1000.0 * i;
+        saveUserInfo();
+        pumpMainQueueUntil([] { return false; }, 0.001 * (i % 7));
+    }
+    ASSERT_TRUE(settleUploads());
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(stored, "30000.000000");
+    EXPECT_EQ(mostConcurrent, 1);
+}
+
+TEST_F(ProfileSyncTest, FailedUploadsAreRepeatedWithPausesThenThePlayerIsWarned) {
+    std::string closedPort;
+    {
+        CapturingServer gone;
+        closedPort = gone.baseUrl();
+    }
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        bool noServer;
+    };
+    const Case cases[] = {
+        {"HTTP error", 500, "{\"flag\":1}", false},
+        {"refused", 200, "{\"flag\":0,\"error\":\"malformed credit\"}", false},
+        {"flag of another kind", 200, "{\"flag\":\"1\"}", false},
+        {"not JSON", 200, "<html>ok</html>", false},
+        {"no answer", 0, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProfileUploads();
+        notices.clear();
+        ServerConfig::setHost(c.noServer ? closedPort : server.baseUrl());
+        server.respond([&c](const CapturingServer::Request&) { return CapturingServer::Reply{c.status, c.body}; });
+        const size_t before = server.requestCount();
+        record.credits = 7;
+        saveUserInfo();
+        // The repeat waits for its pause on the game clock.
+        ASSERT_TRUE(pumpMainQueueUntil([] { return profileUploadStatus().failuresInARow == 1; }));
+        pumpMainQueueUntil([] { return false; }, 0.1);
+        EXPECT_EQ(engine::HttpClient::getInstance()->getPendingRequestCount(), 0u);
+        EXPECT_TRUE(notices.empty());
+        ASSERT_TRUE(settleUploads());
+        if (!c.noServer) {
+            EXPECT_EQ(server.requestCount(), before + 3) << "the upload and two repeats";
+        }
+        EXPECT_TRUE(profileUploadStatus().unsent);
+        EXPECT_EQ(notices, std::vector<SaveNotice>{SaveNotice::NetworkWarning});
+    }
+
+    // Once the server takes a profile again, it is no longer unsent.
+    ServerConfig::setHost(server.baseUrl());
+    server.respondWith("{\"flag\":1}");
+    record.credits = 8;
+    upload();
+    EXPECT_FALSE(profileUploadStatus().unsent);
+    EXPECT_EQ(profileUploadStatus().serverCredits, 8);
+}
+
+TEST_F(ProfileSyncTest, AProfileSavedDuringThePauseIsTheOneRepeated) {
+    int calls = 0;
+    server.respond([&calls](const CapturingServer::Request&) {
+        return ++calls == 1 ? CapturingServer::Reply{503, "busy"} : CapturingServer::Reply{200, "{\"flag\":1}"};
+    });
+    record.credits = 10;
+    saveUserInfo();
+    ASSERT_TRUE(pumpMainQueueUntil([] { return profileUploadStatus().failuresInARow == 1; }));
+    record.credits = 20;
+    saveUserInfo();
+    ASSERT_TRUE(settleUploads());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(formField(requests[1].body, "credit"), "20.000000");
+    EXPECT_FALSE(profileUploadStatus().unsent);
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(ProfileSyncTest, OptionalMapsAndListsByTheirRules) {
@@ -441,7 +586,7 @@ TEST_F(ProfileSyncTest, EveryMemberSurvivesTheUploadAndTheRestore) {
 
 TEST_F(ProfileSyncTest, LevelIsStoredMinusOneWithinItsRange) {
     const std::pair<const char*, int> cases[] = {
-        {"1", 0}, {"2", 1}, {"300", 299}, {"350", 299}, {"0", 0}, {"-5", 0}, {"99999999999", 299},
+        {"1", 0}, {"2", 1}, {"300", 299}, {"350", 299}, {"99999999999", 299},
     };
     for (const auto& [level, index] : cases) {
         record.level = 17;
@@ -449,8 +594,9 @@ TEST_F(ProfileSyncTest, LevelIsStoredMinusOneWithinItsRange) {
         EXPECT_EQ(record.level, index) << level;
     }
     record.level = 17;
-    for (const char* wrong : {"\"12\"", "12.5", "true", "null", "[3]"}) {
-        restore(std::string("{\"flag\":1,\"level\":") + wrong + "}");
+    for (const char* wrong : {"0", "-5", "\"12\"", "12.5", "true", "null", "[3]"}) {
+        EXPECT_EQ(restore(std::string("{\"flag\":1,\"level\":") + wrong + "}"), UserDocumentResult::MemberRejected)
+            << wrong;
         EXPECT_EQ(record.level, 17) << wrong;
     }
 }
@@ -511,11 +657,32 @@ TEST_F(ProfileSyncTest, TimersAndTopLevelMembers) {
     EXPECT_EQ(record.tournamentCredit, 12.5);
     EXPECT_EQ(record.tournamentWinCount, 3);
     EXPECT_EQ(record.credits, 777.5);
-    // Members of another kind count as absent.
-    restore("{\"flag\":1,\"ticket_time\":\"60\",\"credit\":\"5\",\"tournamentWinCount\":1e30}");
-    EXPECT_EQ(store->getDoubleForKey("LAST_FREE_TICKET_TIME", -1.0), -1.0);
-    EXPECT_EQ(record.credits, 777.5);
-    EXPECT_EQ(record.tournamentWinCount, 3);
+}
+
+TEST_F(ProfileSyncTest, AMemberOfTheWrongKindOrOutOfRangeRejectsTheWholeAnswer) {
+    const char* cases[] = {
+        "\"credit\":\"abc\"",          "\"credit\":-5",           "\"credit\":1e308",
+        "\"credit\":null",             "\"tournamentCredit\":-1", "\"tournamentWinCount\":1e30",
+        "\"tournamentWinCount\":-2",   "\"ticket_time\":\"60\"",   "\"spin_time\":1e12",
+        "\"profile\":5",               "\"profile\":{}",
+    };
+    auto* store = engine::UserDefault::getInstance();
+    for (const char* member : cases) {
+        SCOPED_TRACE(member);
+        profileRestored = false;
+        record.credits = 250000;
+        const auto before = statetest::snapshot(record);
+        // A stored profile, timers and good members beside the bad one: none of them is applied.
+        const std::string answer = userAnswer("{\"spinCount\":5}", std::string("\"level\":9,\"scratch_time\":60,") + member);
+        EXPECT_EQ(restore(answer), UserDocumentResult::MemberRejected);
+        const auto diff = statetest::changes(before, statetest::snapshot(record));
+        EXPECT_TRUE(diff.empty()) << diff.begin()->first;
+        EXPECT_EQ(store->getDoubleForKey("LAST_FREE_SCRATCH_TIME", -1.0), -1.0);
+        EXPECT_FALSE(profileRestored) << "nothing may be uploaded over the stored profile";
+        saveUserInfo();
+        EXPECT_EQ(engine::HttpClient::getInstance()->getPendingRequestCount(), 0u);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(ProfileSyncTest, ProfileMemberDecidesTheResult) {
@@ -529,8 +696,8 @@ TEST_F(ProfileSyncTest, ProfileMemberDecidesTheResult) {
     };
     const Case cases[] = {
         {"no profile", "{\"flag\":1,\"credit\":5}", UserDocumentResult::NoProfile},
-        {"profile of another kind", "{\"flag\":1,\"profile\":5}", UserDocumentResult::NoProfile},
-        {"profile object", "{\"flag\":1,\"profile\":{}}", UserDocumentResult::NoProfile},
+        {"profile of another kind", "{\"flag\":1,\"profile\":5}", UserDocumentResult::MemberRejected},
+        {"profile object", "{\"flag\":1,\"profile\":{}}", UserDocumentResult::MemberRejected},
         {"empty text", "{\"flag\":1,\"profile\":\"\"}", UserDocumentResult::ProfileNotDecodable},
         {"not hex", "{\"flag\":1,\"profile\":\"7Bxx\"}", UserDocumentResult::ProfileNotDecodable},
         {"hex of no JSON", userAnswer("not json"), UserDocumentResult::ProfileNotDecodable},

@@ -1,0 +1,200 @@
+// The session that `make run` plays, against a game server that misbehaves: answers nested far too
+// deep, no server at all, profile uploads that fail, and user answers the game must not restore.
+// A capturing server stands between the game and the local game server: it passes every request
+// on and answers with the local server's reply, except where a test puts its own in.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "slot/SlotSession.h"
+#include "state/ProfileSync.h"
+#include "support/DevServerFixture.h"
+
+using testsupport::CapturingServer;
+
+namespace {
+
+constexpr const char* kApi = "/quenara/api/quenara/";
+
+class SlotSessionServerFaultsTest : public testsupport::DevServerSuite {
+protected:
+    using Override = std::function<std::optional<CapturingServer::Reply>(const CapturingServer::Request&,
+                                                                         const CapturingServer::Reply& real)>;
+
+    void SetUp() override {
+        DevServerSuite::SetUp();
+        char pattern[] = "/tmp/slot-session-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ASSERT_TRUE(proxy.running());
+        // Every request goes on to the local game server; `override` may answer instead.
+        const std::string target = server().baseUrl();
+        proxy.respond([this, target](const CapturingServer::Request& r) {
+            httplib::Client client(target);
+            const std::string path = r.query.empty() ? r.path : r.path + "?" + r.query;
+            const auto res = r.method == "POST" ? client.Post(path, r.body, "application/x-www-form-urlencoded")
+                                                : client.Get(path);
+            CapturingServer::Reply real{502, "", "text/plain"};
+            if (res) real = {res->status, res->body, res->get_header_value("Content-Type")};
+            if (override) {
+                if (auto mine = override(r, real)) return *mine;
+            }
+            return real;
+        });
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    SlotSessionOptions options(int spins, uint32_t seed, const std::string& url) const {
+        SlotSessionOptions o;
+        o.serverUrl = url;
+        o.writableDir = dir;
+        o.spins = spins;
+        o.seeded = true;
+        o.seed = seed;
+        o.httpTimeoutSeconds = 20;
+        return o;
+    }
+
+    // The requests the proxy passed whose path ends with the call.
+    size_t requestsTo(const std::string& call) const {
+        const auto all = proxy.requests();
+        return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const CapturingServer::Request& r) {
+            return r.path == kApi + call;
+        }));
+    }
+
+    static bool isCall(const CapturingServer::Request& r, const std::string& call) { return r.path == kApi + call; }
+
+    // The JSON object text with one member set to a raw JSON value.
+    static std::string withMember(const std::string& object, const char* name, const std::string& rawValue) {
+        rapidjson::Document doc;
+        doc.Parse(object.c_str());
+        EXPECT_TRUE(doc.IsObject()) << object.substr(0, 200);
+        doc.RemoveMember(name);
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        doc.Accept(writer);
+        std::string out = text.GetString();
+        out.insert(1, "\"" + std::string(name) + "\":" + rawValue + (out.size() > 2 ? "," : ""));
+        return out;
+    }
+
+    static std::string deepValue() { return std::string(150000, '[') + std::string(150000, ']'); }
+
+    CapturingServer proxy;
+    Override override;
+    std::string dir;
+};
+
+TEST_F(SlotSessionServerFaultsTest, AnswersNestedTooDeepAreFailedAnswers) {
+    struct Case {
+        const char* call;
+        const char* error;  // empty: the session plays on
+    };
+    const Case cases[] = {
+        {"createUser", "the registration answer"},
+        {"getPromoTime", ""},
+        {"getBonusGameName", "the bonus-game list could not be read"},
+        {"getNewReelRule", "the game server gave no reel rules"},
+    };
+    uint32_t seed = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        override = [&c](const CapturingServer::Request& r,
+                        const CapturingServer::Reply& real) -> std::optional<CapturingServer::Reply> {
+            if (!isCall(r, c.call)) return std::nullopt;
+            return CapturingServer::Reply{200, withMember(real.body, "deep", deepValue()), "application/json"};
+        };
+        SlotSession session(options(1, ++seed, proxy.baseUrl()));
+        const bool ok = session.run();
+        if (*c.error) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(session.error().find(c.error), std::string::npos) << session.error().substr(0, 300);
+        } else {
+            EXPECT_TRUE(ok) << session.error();
+        }
+    }
+}
+
+TEST_F(SlotSessionServerFaultsTest, WithNoServerTheErrorSaysItCouldNotBeReachedAndWhere) {
+    std::string closed;
+    {
+        CapturingServer gone;
+        closed = gone.baseUrl();
+    }
+    SlotSession session(options(1, 7, closed));
+    EXPECT_FALSE(session.run());
+    EXPECT_EQ(session.error().rfind("the game server could not be reached at " + closed + " (the registration", 0), 0u)
+        << session.error();
+}
+
+TEST_F(SlotSessionServerFaultsTest, FailedUploadsLeaveTheProfileUnsentWithTheServersCredits) {
+    override = [](const CapturingServer::Request& r,
+                  const CapturingServer::Reply&) -> std::optional<CapturingServer::Reply> {
+        if (!isCall(r, "setUserInfo")) return std::nullopt;
+        return CapturingServer::Reply{500, "{\"flag\":0}", "application/json"};
+    };
+    SlotSession session(options(12, 31, proxy.baseUrl()));
+    std::vector<std::string> notices;
+    session.onNotice = [&](const std::string& text) { notices.push_back(text); };
+    ASSERT_TRUE(session.run()) << session.error();
+    const SlotSessionSummary& s = session.summary();
+    EXPECT_TRUE(s.profileUnsent);
+    ASSERT_TRUE(s.serverCreditsKnown);
+    EXPECT_EQ(s.serverCredits, s.creditsAtStart) << "what the registration restored";
+    EXPECT_NE(s.creditsAtEnd, s.serverCredits);
+    EXPECT_GT(requestsTo("setUserInfo"), s.profileUploads) << "failed uploads were repeated";
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front(), kNetworkWarningText);
+}
+
+TEST_F(SlotSessionServerFaultsTest, AUserAnswerThatCannotBeRestoredPlaysOnButUploadsNothing) {
+    struct Case {
+        const char* name;
+        const char* member;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"credit of another kind", "credit", "\"abc\""},
+        {"negative credit", "credit", "-5"},
+        {"credit out of range", "credit", "1e308"},
+        {"undecodable stored profile", "profile", "\"41\""},
+        {"empty stored profile", "profile", "\"\""},
+        {"vip level out of range", "vipLevel", "12"},
+    };
+    uint32_t seed = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        override = [&c](const CapturingServer::Request& r,
+                        const CapturingServer::Reply& real) -> std::optional<CapturingServer::Reply> {
+            if (!isCall(r, "createUser")) return std::nullopt;
+            return CapturingServer::Reply{200, withMember(real.body, c.member, c.value), "application/json"};
+        };
+        const size_t uploadsBefore = requestsTo("setUserInfo");
+        const size_t promoBefore = requestsTo("getPromoTime");
+        SlotSession session(options(6, ++seed, proxy.baseUrl()));
+        std::vector<std::string> notices;
+        session.onNotice = [&](const std::string& text) { notices.push_back(text); };
+        ASSERT_TRUE(session.run()) << session.error();
+        EXPECT_FALSE(session.summary().restoreProblem.empty());
+        EXPECT_EQ(requestsTo("getPromoTime"), promoBefore + 1) << "the start-up goes on";
+        EXPECT_EQ(requestsTo("setUserInfo"), uploadsBefore) << "nothing is uploaded over the stored copy";
+        EXPECT_EQ(notices, std::vector<std::string>{kProgressNotSavedText});
+    }
+}
+
+}  // namespace
