@@ -5,8 +5,10 @@
 //   BM_SpinPressToIdle   one spin per iteration on machine 0 against the local game server in this
 //                        process; counters: frames per second of wall time, and the real-time
 //                        factor (game seconds simulated per wall second; the target is 200 or more).
-//   BM_MakeRunPeakMemory runs the game executable (slotgame, 100 spins) as a child process and
-//                        reports its peak resident memory in MiB (the target is below 100).
+//   BM_MakeRunPeakMemory runs the game executable (slotgame) for 1,000 and for 10,000 spins as a
+//                        child process and reports its peak resident memory in MiB (the target
+//                        is below 100, and the same for both lengths: a long session stays flat).
+//                        The seed is one whose player does not run out of credits before 10,000.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -102,13 +104,14 @@ void BM_MakeRunPeakMemory(benchmark::State& state) {
         state.SkipWithError("the game executable (app/slotgame) is not built");
         return;
     }
+    const std::string spins = std::to_string(state.range(0));
     double peakMiB = 0;
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
             const int devnull = ::open("/dev/null", O_WRONLY);
             if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
-            execl(game.c_str(), game.c_str(), "--spins", "100", "--seed", "1", static_cast<char*>(nullptr));
+            execl(game.c_str(), game.c_str(), "--spins", spins.c_str(), "--seed", "2", static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -121,7 +124,7 @@ void BM_MakeRunPeakMemory(benchmark::State& state) {
     }
     state.counters["peak_memory_MiB"] = peakMiB;
 }
-BENCHMARK(BM_MakeRunPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MakeRunPeakMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -214,10 +214,10 @@ JavaValue JavaBridge::invoke(const std::string& cls, const std::string& method, 
             if (found && !fits)
                 engine::log("JavaBridge: %s.%s%s called with arguments that do not fit its signature", call.className.c_str(),
                             method.c_str(), sig.c_str());
-            _missed.push_back(call);
+            _missed.push(call);
             return JavaValue();
         }
-        _calls.push_back(call);
+        _calls.push(call);
     }
     if (!handler) return JavaValue();
     return handler(call);
@@ -238,22 +238,38 @@ double JavaBridge::asDouble(const JavaValue& v) {
     return static_cast<double>(asInt64(v));
 }
 
+void JavaBridge::setRecordLimit(size_t calls) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _calls.setLimit(calls);
+    _missed.setLimit(calls);
+}
+
 std::vector<JavaCall> JavaBridge::calls() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _calls;
+    return _calls.toVector();
 }
 
 std::vector<JavaCall> JavaBridge::missedCalls() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _missed;
+    return _missed.toVector();
 }
 
 std::vector<JavaCall> JavaBridge::callsTo(const std::string& method) const {
     std::lock_guard<std::mutex> lock(_mutex);
     std::vector<JavaCall> out;
-    for (const auto& c : _calls)
+    for (const auto& c : _calls.entries())
         if (c.methodName == method) out.push_back(c);
     return out;
+}
+
+size_t JavaBridge::callCount() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _calls.total();
+}
+
+size_t JavaBridge::missedCallCount() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _missed.total();
 }
 
 void JavaBridge::clearCalls() {
@@ -268,6 +284,8 @@ void JavaBridge::reset() {
         _methods.clear();
         _calls.clear();
         _missed.clear();
+        _calls.setLimit(kDefaultRecordLimit);
+        _missed.setLimit(kDefaultRecordLimit);
     }
     getEnv()->deleteAllLocalRefs();
 }

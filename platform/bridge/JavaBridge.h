@@ -10,6 +10,10 @@
 // floating numbers, Ljava/lang/String; takes text); a call that does not fit is logged and
 // treated as missing.
 //
+// The record of calls is a window: the newest kDefaultRecordLimit calls and missed calls, with
+// counts of all of them since the last clear, so that a long session does not grow with every
+// call. A test that reads the whole record sets setRecordLimit(kKeepEverything).
+//
 // Main thread only. A native callback that may arrive on another thread is handed to the main
 // thread with bridge::runOnMainThread (NativeCallbacks.h).
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "bridge/Jni.h"
+#include "engine/RecordWindow.h"
 
 namespace bridge {
 
@@ -106,11 +111,18 @@ public:
     void unregisterStaticMethod(const std::string& cls, const std::string& method, const std::string& sig);
 
     // ---- what was called ----
+    static constexpr size_t kDefaultRecordLimit = 1024;
+    static constexpr size_t kKeepEverything = engine::RecordWindow<JavaCall>::kKeepAll;
+    // How many calls (and, apart, missed calls) the record keeps: the newest ones.
+    void setRecordLimit(size_t calls);
     std::vector<JavaCall> calls() const;        // calls of existing methods, in order
     std::vector<JavaCall> missedCalls() const;  // calls of missing methods (or with unfitting arguments)
     std::vector<JavaCall> callsTo(const std::string& method) const;
+    size_t callCount() const;        // every call of an existing method, kept or not
+    size_t missedCallCount() const;  // every missed call, kept or not
     void clearCalls();
-    // Forgets the registry, the calls and the environment's local references.
+    // Forgets the registry, the calls and their counts, and the environment's local references;
+    // the record limit goes back to its default.
     void reset();
 
     // Parses a signature into its parameter kinds ('Z','B','C','S','I','J','F','D','L' for any
@@ -130,8 +142,8 @@ private:
     };
     mutable std::mutex _mutex;
     std::vector<std::pair<std::string, Entry>> _methods;
-    std::vector<JavaCall> _calls;
-    std::vector<JavaCall> _missed;
+    engine::RecordWindow<JavaCall> _calls{kDefaultRecordLimit};
+    engine::RecordWindow<JavaCall> _missed{kDefaultRecordLimit};
 };
 
 }  // namespace bridge

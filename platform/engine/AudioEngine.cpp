@@ -73,21 +73,37 @@ unsigned int AudioEngine::playEffect(const std::string& file, bool loop, float p
     e.gain = gain;
     e.playing = loop;
     _effects.push_back(e);
+    ++_playCounts[file];
+    ++_effectsPlayed;
     record("playEffect " + file + " loop=" + (loop ? "1" : "0") + " pitch=" + num(pitch) + " pan=" + num(pan) +
            " gain=" + num(gain) + " id=" + std::to_string(e.id));
+    trimEffects();
     return e.id;
 }
 
+// Drops the oldest finished effects beyond the record limit; looping ones that still play stay.
+void AudioEngine::trimEffects() {
+    const size_t limit = _calls.limit();
+    auto e = _effects.begin();
+    while (_effects.size() > limit && e != _effects.end()) {
+        if (e->playing) ++e;
+        else e = _effects.erase(e);
+    }
+}
+
+void AudioEngine::setRecordLimit(size_t entries) {
+    _calls.setLimit(entries);
+    trimEffects();
+}
+
 AudioEngine::Effect* AudioEngine::effect(unsigned int soundId) {
-    for (auto& e : _effects)
-        if (e.id == soundId) return &e;
-    return nullptr;
+    return const_cast<Effect*>(static_cast<const AudioEngine*>(this)->findEffect(soundId));
 }
 
 const AudioEngine::Effect* AudioEngine::findEffect(unsigned int soundId) const {
-    for (const auto& e : _effects)
-        if (e.id == soundId) return &e;
-    return nullptr;
+    auto e = std::lower_bound(_effects.begin(), _effects.end(), soundId,
+                              [](const Effect& x, unsigned int id) { return x.id < id; });
+    return e != _effects.end() && e->id == soundId ? &*e : nullptr;
 }
 
 void AudioEngine::pauseEffect(unsigned int soundId) {
@@ -117,6 +133,7 @@ void AudioEngine::stopEffect(unsigned int soundId) {
         e->playing = false;
         e->paused = false;
     }
+    trimEffects();
 }
 
 void AudioEngine::stopAllEffects() {
@@ -125,6 +142,7 @@ void AudioEngine::stopAllEffects() {
         e.playing = false;
         e.paused = false;
     }
+    trimEffects();
 }
 
 void AudioEngine::preloadEffect(const std::string& file) {
@@ -145,7 +163,8 @@ std::vector<AudioEngine::Effect> AudioEngine::loopingEffects() const {
 }
 
 int AudioEngine::countEffectsPlayed(const std::string& file) const {
-    return static_cast<int>(std::count_if(_effects.begin(), _effects.end(), [&](const Effect& e) { return e.file == file; }));
+    auto count = _playCounts.find(file);
+    return count != _playCounts.end() ? count->second : 0;
 }
 
 bool AudioEngine::isEffectPlaying(unsigned int soundId) const {
@@ -158,8 +177,12 @@ void AudioEngine::reset() {
     _musicLoop = _musicPlaying = _musicPaused = false;
     _musicVolume = _effectsVolume = 1.0f;
     _effects.clear();
+    _effects.shrink_to_fit();
+    _playCounts.clear();
+    _effectsPlayed = 0;
     _preloaded.clear();
     _calls.clear();
+    _calls.setLimit(kDefaultRecordLimit);
 }
 
 }  // namespace engine

@@ -5,8 +5,18 @@
 //
 // A non-looping effect counts as played once and finished; a looping one plays until it is
 // stopped (stopEffect, stopAllEffects). Effect ids start at 1 and are never reused.
+//
+// The record is a window: the last kDefaultRecordLimit call lines and effects played (a looping
+// effect stays in it while it plays), with counts of everything since the last reset, so that a
+// long session does not grow with every spin. A test that reads the whole record sets
+// setRecordLimit(kKeepEverything).
+#include <cstddef>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "engine/RecordWindow.h"
 
 namespace engine {
 
@@ -50,24 +60,35 @@ public:
         bool playing = false;  // looping and not stopped
         bool paused = false;
     };
-    // Every call above, in order, as one line: "playEffect sound/win.mp3 loop=1", "stopEffect 3", ...
-    const std::vector<std::string>& calls() const { return _calls; }
-    const std::vector<Effect>& effects() const { return _effects; }  // every effect ever played
+    static constexpr size_t kDefaultRecordLimit = 1024;
+    static constexpr size_t kKeepEverything = RecordWindow<std::string>::kKeepAll;
+    // How many call lines and finished effects the record keeps (the newest ones).
+    void setRecordLimit(size_t entries);
+    size_t getRecordLimit() const { return _calls.limit(); }
+
+    // The calls above, in order, as one line each: "playEffect sound/win.mp3 loop=1", "stopEffect 3", ...
+    std::vector<std::string> calls() const { return _calls.toVector(); }
+    size_t callCount() const { return _calls.total(); }  // every call, kept or not
+    // The effects played, in order: those in the window and every looping one still playing.
+    std::vector<Effect> effects() const { return std::vector<Effect>(_effects.begin(), _effects.end()); }
+    size_t effectCount() const { return _effectsPlayed; }  // every effect played
     const Effect* findEffect(unsigned int soundId) const;
     std::vector<Effect> loopingEffects() const;  // still playing
-    int countEffectsPlayed(const std::string& file) const;
+    int countEffectsPlayed(const std::string& file) const;  // every time it was played
     bool isEffectPlaying(unsigned int soundId) const;
     const std::string& getBackgroundMusicFile() const { return _musicFile; }
     bool isBackgroundMusicLooping() const { return _musicLoop; }
     bool isBackgroundMusicPaused() const { return _musicPaused; }
     const std::vector<std::string>& preloadedEffects() const { return _preloaded; }
-    // Forgets everything (music off, no effects, no calls); volumes back to 1.
+    // Forgets everything (music off, no effects, no calls, no counts); volumes back to 1 and the
+    // record limit back to its default.
     void reset();
 
 private:
     AudioEngine() = default;
     Effect* effect(unsigned int soundId);
-    void record(const std::string& line) { _calls.push_back(line); }
+    void record(std::string line) { _calls.push(std::move(line)); }
+    void trimEffects();
 
     std::string _musicFile;
     bool _musicLoop = false;
@@ -76,9 +97,11 @@ private:
     float _musicVolume = 1.0f;
     float _effectsVolume = 1.0f;
     unsigned int _nextId = 1;
-    std::vector<Effect> _effects;
+    std::deque<Effect> _effects;  // in id order
+    size_t _effectsPlayed = 0;
+    std::map<std::string, int> _playCounts;
     std::vector<std::string> _preloaded;
-    std::vector<std::string> _calls;
+    RecordWindow<std::string> _calls{kDefaultRecordLimit};
 };
 
 }  // namespace engine

@@ -158,3 +158,34 @@ TEST_F(JavaBridgeTest, NativeMethodsReleaseTheirReferencesAndRunOnTheMainThread)
     env->DeleteLocalRef(ids);
     EXPECT_EQ(env->localRefCount(), 0u);
 }
+
+TEST_F(JavaBridgeTest, CallRecordKeepsTheNewestCallsAndCountsEverything) {
+    bridge.registerStaticMethod(kActivity, "logEvent", "(I)V");
+    bridge.setRecordLimit(3);
+    for (int i = 0; i < 5; ++i) JavaBridge::callStaticVoidMethod(kActivity, "logEvent", "(I)V", i);
+    for (int i = 0; i < 2; ++i) JavaBridge::callStaticVoidMethod(kActivity, "missing", "()V");
+
+    const auto calls = bridge.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.front().intArg(0), 2);
+    EXPECT_EQ(calls.back().intArg(0), 4);
+    EXPECT_EQ(bridge.callsTo("logEvent").size(), 3u);
+    EXPECT_EQ(bridge.callCount(), 5u);
+    EXPECT_EQ(bridge.missedCalls().size(), 2u);
+    EXPECT_EQ(bridge.missedCallCount(), 2u);
+
+    // The default window bounds a long session; keeping everything keeps every call.
+    bridge.reset();
+    bridge.registerStaticMethod(kActivity, "logEvent", "(I)V");
+    const size_t many = JavaBridge::kDefaultRecordLimit * 2;
+    for (size_t i = 0; i < many; ++i) JavaBridge::callStaticVoidMethod(kActivity, "logEvent", "(I)V", 1);
+    EXPECT_EQ(bridge.calls().size(), JavaBridge::kDefaultRecordLimit);
+    EXPECT_EQ(bridge.callCount(), many);
+    bridge.setRecordLimit(JavaBridge::kKeepEverything);
+    for (size_t i = 0; i < many; ++i) JavaBridge::callStaticVoidMethod(kActivity, "logEvent", "(I)V", 1);
+    EXPECT_EQ(bridge.calls().size(), JavaBridge::kDefaultRecordLimit + many);
+
+    bridge.clearCalls();
+    EXPECT_EQ(bridge.callCount(), 0u);
+    EXPECT_TRUE(bridge.calls().empty());
+}

@@ -78,3 +78,55 @@ TEST_F(AudioEngineTest, EffectsGetFreshIdsAndOnlyLoopingOnesKeepPlaying) {
     audio->unloadEffect("sound/coins0.mp3");
     EXPECT_TRUE(audio->preloadedEffects().empty());
 }
+
+TEST_F(AudioEngineTest, RecordKeepsTheNewestEntriesAndCountsEverything) {
+    audio->setRecordLimit(4);
+    const unsigned int loop = audio->playEffect("sound/Reelplay.mp3", true);
+    unsigned int last = 0;
+    for (int i = 0; i < 10; ++i) last = audio->playEffect("sound/coins0.mp3");
+
+    // The window: the playing loop, however old, and the newest finished effects.
+    const auto effects = audio->effects();
+    ASSERT_EQ(effects.size(), 4u);
+    EXPECT_EQ(effects.front().id, loop);
+    EXPECT_EQ(effects.back().id, last);
+    EXPECT_EQ(effects[1].id, last - 2);
+    EXPECT_TRUE(audio->isEffectPlaying(loop));
+    EXPECT_EQ(audio->findEffect(last - 5), nullptr);  // dropped from the window
+    EXPECT_EQ(audio->countEffectsPlayed("sound/coins0.mp3"), 10);
+    EXPECT_EQ(audio->effectCount(), 11u);
+
+    audio->stopEffect(loop);  // a stopped loop is the oldest finished effect, the next to go
+    EXPECT_TRUE(audio->loopingEffects().empty());
+    audio->playEffect("sound/coins0.mp3");
+    EXPECT_EQ(audio->findEffect(loop), nullptr);
+    EXPECT_EQ(audio->effects().size(), 4u);
+
+    const auto calls = audio->calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2], "stopEffect " + std::to_string(loop));
+    EXPECT_EQ(audio->callCount(), 13u);
+
+    audio->reset();
+    EXPECT_EQ(audio->getRecordLimit(), AudioEngine::kDefaultRecordLimit);
+    EXPECT_EQ(audio->callCount(), 0u);
+    EXPECT_EQ(audio->countEffectsPlayed("sound/coins0.mp3"), 0);
+}
+
+TEST_F(AudioEngineTest, LongSessionStaysWithinTheDefaultWindowUnlessAllIsKept) {
+    const int played = static_cast<int>(AudioEngine::kDefaultRecordLimit) * 3;
+    for (int i = 0; i < played; ++i) {
+        audio->playEffect("sound/menubuttonclick.mp3");
+        audio->setBackgroundMusicVolume(0.5f);
+    }
+    EXPECT_EQ(audio->calls().size(), AudioEngine::kDefaultRecordLimit);
+    EXPECT_EQ(audio->effects().size(), AudioEngine::kDefaultRecordLimit);
+    EXPECT_EQ(audio->callCount(), static_cast<size_t>(played) * 2);
+    EXPECT_EQ(audio->countEffectsPlayed("sound/menubuttonclick.mp3"), played);
+
+    audio->reset();
+    audio->setRecordLimit(AudioEngine::kKeepEverything);
+    for (int i = 0; i < played; ++i) audio->playEffect("sound/menubuttonclick.mp3");
+    EXPECT_EQ(audio->effects().size(), static_cast<size_t>(played));
+    EXPECT_EQ(audio->calls().size(), static_cast<size_t>(played));
+}
