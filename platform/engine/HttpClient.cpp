@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,9 +43,12 @@ struct HttpClient::Transfer {
     std::vector<std::string> headers;
     int connectTimeout = kDefaultConnectTimeout;
     int readTimeout = kDefaultReadTimeout;
+    long lowSpeedLimit = kDefaultLowSpeedLimit;
+    size_t maxSize = kDefaultMaxAnswerSize;
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    bool tooLarge = false;  // the body went past maxSize and the transfer was cut
     std::vector<char> data;
     std::vector<char> headerBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -60,8 +65,13 @@ HttpClient* g_instance = nullptr;
 
 size_t onBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
     auto* t = static_cast<HttpClient::Transfer*>(userdata);
-    t->data.insert(t->data.end(), ptr, ptr + size * nmemb);
-    return size * nmemb;
+    const size_t n = size * nmemb;
+    if (n > t->maxSize - std::min(t->maxSize, t->data.size())) {
+        t->tooLarge = true;
+        return 0;  // libcurl stops the transfer with a write error
+    }
+    t->data.insert(t->data.end(), ptr, ptr + n);
+    return n;
 }
 
 size_t onHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
@@ -93,10 +103,11 @@ bool setUp(HttpClient::Transfer* t) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, t->connectTimeout)));
-    // A transfer that receives nothing for the read time-out fails; a slow but moving
-    // download of a large zip goes on.
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // A transfer below the speed floor for the read time-out fails (a silent server too); an
+    // announced body over the cap is refused before it is read.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, t->lowSpeedLimit));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, t->readTimeout)));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<size_t>(t->maxSize, INT64_MAX)));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
@@ -137,10 +148,17 @@ void finish(HttpClient::Transfer* t, CURLcode result) {
     r->setResponseCode(code);
     r->getResponseData()->swap(t->data);
     r->getResponseHeader()->swap(t->headerBytes);
-    if (result != CURLE_OK) {
+    if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        r->setSucceed(false);
+        r->getResponseData()->clear();
+        r->getResponseData()->shrink_to_fit();
+        r->setErrorBuffer("answer too large: more than " + std::to_string(t->maxSize) + " bytes");
+    } else if (result != CURLE_OK) {
         r->setSucceed(false);
         std::string why = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result);
         if (result == CURLE_OPERATION_TIMEDOUT) why = "timed out: " + why;
+        r->getResponseData()->clear();
+        r->getResponseData()->shrink_to_fit();
         r->setErrorBuffer(why);
     } else if (code < 200 || code > 299) {
         r->setSucceed(false);
@@ -205,6 +223,17 @@ HttpClient::~HttpClient() {
 
 void HttpClient::setTimeoutForConnect(int seconds) { _connectTimeout = std::max(1, seconds); }
 void HttpClient::setTimeoutForRead(int seconds) { _readTimeout = std::max(1, seconds); }
+void HttpClient::setLowSpeedLimit(long bytesPerSecond) { _lowSpeedLimit = std::max(1L, bytesPerSecond); }
+void HttpClient::setMaxZipSize(size_t bytes) { _maxZipSize = bytes; }
+void HttpClient::setMaxAnswerSize(size_t bytes) { _maxAnswerSize = bytes; }
+
+bool HttpClient::isZipUrl(const std::string& url) {
+    const std::string path = url.substr(0, url.find_first_of("?#"));
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".zip";
+}
 
 size_t HttpClient::getPendingRequestCount() const {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -222,6 +251,8 @@ void HttpClient::send(HttpRequest* request) {
     t->headers = request->getHeaders();
     t->connectTimeout = _connectTimeout.load();
     t->readTimeout = _readTimeout.load();
+    t->lowSpeedLimit = _lowSpeedLimit.load();
+    t->maxSize = isZipUrl(t->url) ? _maxZipSize.load() : _maxAnswerSize.load();
     request->setDownloadProgress(0.0f);
     {
         std::lock_guard<std::mutex> lock(_mutex);

@@ -11,6 +11,13 @@
 // "Succeeded" means the transfer completed and the server answered with a 2xx status; a refused
 // connection, a time-out, a broken transfer or another status fails, with the reason in
 // getErrorBuffer() and the status (0 when there was none) in getResponseCode().
+//
+// An answer has a size cap by its kind: a zip (a request whose URL path ends in ".zip") may be up
+// to getMaxZipSize() bytes, any other answer (the server's JSON, a picture) up to
+// getMaxAnswerSize(). The cap counts the bytes as delivered, after any content decoding. A
+// transfer that stays below getLowSpeedLimit() bytes per second (receiving nothing included)
+// for getTimeoutForRead() seconds is aborted. A capped or aborted transfer fails and its
+// response holds no body.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -107,11 +114,23 @@ public:
     // Main thread only.
     void send(HttpRequest* request);
 
-    // Seconds to wait for the connection; seconds a transfer may go without receiving anything.
+    // Seconds to wait for the connection; seconds a transfer may stay below the speed floor
+    // (receiving nothing at all included) before it fails. Both apply to requests sent afterwards,
+    // as do the limits below.
     void setTimeoutForConnect(int seconds);
     int getTimeoutForConnect() const { return _connectTimeout.load(); }
     void setTimeoutForRead(int seconds);
     int getTimeoutForRead() const { return _readTimeout.load(); }
+    // The speed floor, in bytes per second (at least 1).
+    void setLowSpeedLimit(long bytesPerSecond);
+    long getLowSpeedLimit() const { return _lowSpeedLimit.load(); }
+    // The largest answer accepted, in bytes: a zip, and any other answer.
+    void setMaxZipSize(size_t bytes);
+    size_t getMaxZipSize() const { return _maxZipSize.load(); }
+    void setMaxAnswerSize(size_t bytes);
+    size_t getMaxAnswerSize() const { return _maxAnswerSize.load(); }
+    // Whether a request for this URL is a zip download (its path ends in ".zip").
+    static bool isZipUrl(const std::string& url);
 
     // Requests sent whose callback has not been delivered yet.
     size_t getPendingRequestCount() const;
@@ -121,6 +140,9 @@ public:
 
     static constexpr int kDefaultConnectTimeout = 30;
     static constexpr int kDefaultReadTimeout = 60;
+    static constexpr long kDefaultLowSpeedLimit = 512;
+    static constexpr size_t kDefaultMaxAnswerSize = size_t(4) << 20;
+    static constexpr size_t kDefaultMaxZipSize = size_t(128) << 20;
 
     struct Transfer;
 
@@ -133,6 +155,9 @@ private:
 
     std::atomic<int> _connectTimeout{kDefaultConnectTimeout};
     std::atomic<int> _readTimeout{kDefaultReadTimeout};
+    std::atomic<long> _lowSpeedLimit{kDefaultLowSpeedLimit};
+    std::atomic<size_t> _maxAnswerSize{kDefaultMaxAnswerSize};
+    std::atomic<size_t> _maxZipSize{kDefaultMaxZipSize};
 
     mutable std::mutex _mutex;
     std::vector<Transfer*> _queued;     // sent, not yet picked up by the worker

@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <chrono>
 #include <thread>
 
@@ -49,6 +51,39 @@ public:
                                          return true;
                                      });
         });
+        // Bodies over a client's cap: announced, announced as a zip, streamed without a length,
+        // and small on the wire but large once decoded.
+        auto announced = [this](size_t size) {
+            return [this, size](const httplib::Request&, httplib::Response& res) {
+                res.set_content_provider(size, "application/octet-stream",
+                                         [this](size_t, size_t length, httplib::DataSink& sink) {
+                                             if (stopping) return false;
+                                             std::string piece(std::min<size_t>(length, kPiece), 'b');
+                                             return sink.write(piece.data(), piece.size());
+                                         });
+            };
+        };
+        server.Get("/big", announced(kBig));
+        server.Get("/Resources/big.zip", announced(kBig));
+        server.Get("/Resources/huge.zip", announced(kHuge));
+        server.Get("/stream", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json", [this](size_t offset, httplib::DataSink& sink) {
+                if (stopping || offset >= kHuge * 64) return false;  // far past any cap in the tests
+                std::string piece(kPiece, ' ');
+                return sink.write(piece.data(), piece.size());
+            });
+        });
+        server.Get("/packed", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(kBig, ' '), "application/json");  // compressed on the wire
+        });
+        // One byte every 50 ms: always moving, far below any sane floor.
+        server.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json", [this](size_t offset, httplib::DataSink& sink) {
+                if (stopping || offset >= 200) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return sink.write(" ", 1);
+            });
+        });
         server.set_keep_alive_max_count(1);  // no idle connection holds up the server's stop
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -62,6 +97,9 @@ public:
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
     static constexpr size_t kZipSize = 40000;
+    static constexpr size_t kPiece = 16 << 10;
+    static constexpr size_t kBig = 256 << 10;
+    static constexpr size_t kHuge = 1 << 20;
     httplib::Server server;
     std::atomic<bool> stopping{false};
     int port = 0;
@@ -90,6 +128,7 @@ struct Answer {
     std::string body;
     std::string error;
     std::string tag;
+    std::string headers;
     void* userData = nullptr;
 };
 
@@ -112,6 +151,7 @@ void sendRequest(const std::string& url, Answer& answer, HttpRequest::Type type 
         answer.body = response->getResponseDataString();
         answer.error = response->getErrorBuffer();
         answer.tag = response->getHttpRequest()->getTag();
+        answer.headers.assign(response->getResponseHeader()->begin(), response->getResponseHeader()->end());
         answer.userData = response->getHttpRequest()->getUserData();
     });
     HttpClient::getInstance()->send(request);
@@ -189,6 +229,67 @@ TEST_F(HttpClientTest, SilentServerHitsTheReadTimeOut) {
     EXPECT_FALSE(slow.succeeded);
     EXPECT_EQ(slow.error.rfind("timed out", 0), 0u) << slow.error;
     EXPECT_LT(took, 2.9);  // gave up before the server's 3 s answer
+}
+
+TEST_F(HttpClientTest, AnswersOverTheirKindsCapFail) {
+    LoopbackServer server;
+    HttpClient* client = HttpClient::getInstance();
+    client->setMaxAnswerSize(64 << 10);
+    client->setMaxZipSize(512 << 10);
+    struct Case {
+        const char* path;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"/hello", true},
+        {"/big", false},                // announced over the answer cap
+        {"/stream", false},             // no length announced: cut when the cap is reached
+        {"/packed", false},             // small on the wire, over the cap once decoded
+        {"/Resources/big.zip", true},   // the same size is fine for a zip
+        {"/Resources/huge.zip", false}, // over the zip cap
+    };
+    std::vector<Answer> answers(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) sendRequest(server.url(cases[i].path), answers[i]);
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(answers.begin(), answers.end(), [](const Answer& a) { return a.called; });
+    }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        const Answer& a = answers[i];
+        EXPECT_EQ(a.succeeded, cases[i].succeeds) << a.error;
+        if (cases[i].succeeds) continue;
+        EXPECT_EQ(a.error.rfind("answer too large", 0), 0u) << a.error;
+        EXPECT_TRUE(a.body.empty());
+    }
+    EXPECT_EQ(answers[4].body.size(), LoopbackServer::kBig);
+    EXPECT_NE(answers[3].headers.find("Content-Encoding"), std::string::npos) << "the body was not compressed";
+}
+
+TEST_F(HttpClientTest, TransferBelowTheSpeedFloorIsAborted) {
+    LoopbackServer server;
+    HttpClient* client = HttpClient::getInstance();
+    client->setTimeoutForRead(1);
+    client->setLowSpeedLimit(1000);
+    Answer drip, steady;
+    const auto start = std::chrono::steady_clock::now();
+    sendRequest(server.url("/drip"), drip);  // 20 bytes/s for 10 s
+    sendRequest(server.url("/zip"), steady);  // well above the floor
+    ASSERT_TRUE(pumpUntil([&] { return drip.called && steady.called; }, 10.0));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(drip.succeeded);
+    EXPECT_EQ(drip.error.rfind("timed out", 0), 0u) << drip.error;
+    EXPECT_TRUE(drip.body.empty());
+    EXPECT_LT(took, 5.0);  // gave up long before the drip's end
+    EXPECT_TRUE(steady.succeeded) << steady.error;
+    EXPECT_EQ(steady.body.size(), LoopbackServer::kZipSize);
+}
+
+TEST(HttpClientZipUrl, OnlyAPathEndingInZipIsAZip) {
+    EXPECT_TRUE(HttpClient::isZipUrl("http://h/Resources/World1.zip"));
+    EXPECT_TRUE(HttpClient::isZipUrl("http://h/Resources/Location_3.ZIP?v=2#top"));
+    EXPECT_FALSE(HttpClient::isZipUrl("http://h/api/getUserInfo?file=a.zip"));
+    EXPECT_FALSE(HttpClient::isZipUrl("http://h/api/zip"));
+    EXPECT_FALSE(HttpClient::isZipUrl(".zi"));
 }
 
 TEST_F(HttpClientTest, DownloadProgressIsReportedWhileTheBodyArrives) {
