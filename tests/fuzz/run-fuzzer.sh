@@ -1,16 +1,24 @@
 #!/bin/sh
-# run-fuzzer.sh FUZZER SECONDS WORK_CORPUS [SEED_DIR...]: one bounded libFuzzer run.
-# New inputs go to WORK_CORPUS (in the build tree); the seed directories are only read.
+# run-fuzzer.sh FUZZER SECONDS WORK_CORPUS [-OPTION...] [SEED_DIR...]: one bounded libFuzzer run.
+# New inputs go to WORK_CORPUS (in the build tree); the seed directories are only read (those
+# that do not exist are left out); arguments starting with "-" go to the fuzzer as they are.
 set -e
 fuzzer=$1
 seconds=$2
 corpus=$3
 shift 3
 mkdir -p "$corpus"
+options=""
 seeds=""
-for d in "$@"; do
-  if [ -d "$d" ]; then seeds="$seeds $d"; fi
+for a in "$@"; do
+  case "$a" in
+    -*) options="$options $a" ;;
+    *) if [ -d "$a" ]; then seeds="$seeds $a"; fi ;;
+  esac
 done
+# Every sanitizer report stops the run, but for the library faults listed in ubsan.supp.
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$(dirname "$0")/ubsan.supp"
+export UBSAN_OPTIONS
 # shellcheck disable=SC2086
 exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -print_final_stats=1 "$corpus" $seeds
+  -print_final_stats=1 $options "$corpus" $seeds
