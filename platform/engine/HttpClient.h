@@ -16,7 +16,7 @@
 // to getMaxZipSize() bytes, any other answer (the server's JSON, a picture) up to
 // getMaxAnswerSize(). The cap counts the bytes as delivered, after any content decoding. A
 // transfer that stays below getLowSpeedLimit() bytes per second (receiving nothing included)
-// for getTimeoutForRead() seconds is aborted. A capped or aborted transfer fails and its
+// for getTimeoutForRead() seconds is aborted. A capped, aborted or broken transfer fails and its
 // response holds no body.
 #include <atomic>
 #include <cstddef>

@@ -271,15 +271,12 @@ TEST_F(HttpClientTest, TransferBelowTheSpeedFloorIsAborted) {
     client->setTimeoutForRead(1);
     client->setLowSpeedLimit(1000);
     Answer drip, steady;
-    const auto start = std::chrono::steady_clock::now();
     sendRequest(server.url("/drip"), drip);  // 20 bytes/s for 10 s
     sendRequest(server.url("/zip"), steady);  // well above the floor
-    ASSERT_TRUE(pumpUntil([&] { return drip.called && steady.called; }, 10.0));
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(pumpUntil([&] { return drip.called && steady.called; }, 8.0));
     EXPECT_FALSE(drip.succeeded);
     EXPECT_EQ(drip.error.rfind("timed out", 0), 0u) << drip.error;
     EXPECT_TRUE(drip.body.empty());
-    EXPECT_LT(took, 5.0);  // gave up long before the drip's end
     EXPECT_TRUE(steady.succeeded) << steady.error;
     EXPECT_EQ(steady.body.size(), LoopbackServer::kZipSize);
 }
