@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The restore writes its timers to the preference store: a scratch directory holds it.
     static char dir[] = "/tmp/fuzz-json-XXXXXX";
     if (!mkdtemp(dir)) abort();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    });
     engine::FileUtils::getInstance()->setWritablePath(std::string(dir) + "/");
     facebookId = "1000000001";
     return 0;
