@@ -1,6 +1,7 @@
 // make_server_seeds ZIP_DIR JSON_DIR: starts the local game server on loopback and saves what it
 // serves as fuzz seeds: every asset zip it has (ZIP_DIR) and its answers to the calls the game
-// reads (JSON_DIR), among them a user document carrying a profile the game itself uploaded.
+// reads (JSON_DIR), among them a user document carrying a profile the game itself uploaded; and
+// answers nested far deeper than any parse may recurse, as a hostile server could send them.
 #include <httplib.h>
 
 #include <cstdio>
@@ -95,6 +96,12 @@ int main(int argc, char** argv) {
     }
     auto notification = client.Get("/IAP/api/common/notification/Slot");
     if (notification && save(jsonDir / "notification.json", notification->body)) ++answers;
+
+    const size_t deep = 60000;
+    if (save(jsonDir / "deep_arrays.json", std::string(deep, '[')) &&
+        save(jsonDir / "deep_winner.json", "{\"flag\":1,\"winner\":\"1\",\"win_amount\":" + std::string(deep, '[') +
+                                               std::string(deep, ']') + "}"))
+        answers += 2;
 
     server.stop();
     std::printf("make_server_seeds: %d zips, %d answers\n", zips, answers);

@@ -16,6 +16,9 @@ for a in "$@"; do
     *) if [ -d "$a" ]; then seeds="$seeds $a"; fi ;;
   esac
 done
+# FUZZ_STACK_KIB, when set, is the stack of the run (a small one makes a recursion without bound
+# show at the input sizes the fuzzer makes).
+if [ -n "${FUZZ_STACK_KIB:-}" ]; then ulimit -s "$FUZZ_STACK_KIB"; fi
 # Every sanitizer report stops the run, but for the library faults listed in ubsan.supp.
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$(dirname "$0")/ubsan.supp"
 export UBSAN_OPTIONS
