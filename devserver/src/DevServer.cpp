@@ -12,8 +12,9 @@
 #include <httplib.h>
 
 #include "Content.h"
+#include "HttpServer.h"
 #include "Images.h"
-#include "Json.h"
+#include "JsonAnswer.h"
 #include "Store.h"
 
 #ifndef DEVSERVER_CONTENT_DIR
@@ -52,7 +53,7 @@ struct DevServer::Impl {
 
     mutable std::mutex mutex;  // start/stop and lastError
     std::string lastError;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<HttpServer> http;
     std::thread listener;
     int port = 0;
     std::atomic<bool> running{false};
@@ -110,7 +111,12 @@ bool DevServer::start() {
         return false;
     }
 
-    _impl->http = std::make_unique<httplib::Server>();
+    ConnectionLimits limits;
+    limits.idle = std::chrono::milliseconds(std::max(1, _impl->options.idleTimeoutMs));
+    limits.request = std::chrono::milliseconds(std::max(1, _impl->options.requestTimeoutMs));
+    limits.write = std::chrono::milliseconds(std::max(1, _impl->options.writeTimeoutMs));
+    limits.maxRequests = static_cast<std::size_t>(std::max(1, _impl->options.maxRequestsPerConnection));
+    _impl->http = std::make_unique<HttpServer>(limits);
     auto& http = *_impl->http;
     const int threads = std::max(1, _impl->options.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -120,9 +126,6 @@ bool DevServer::start() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
     });
-    http.set_read_timeout(5, 0);
-    http.set_keep_alive_timeout(1);
-    http.set_write_timeout(10, 0);
     _impl->routes();
 
     const int port = _impl->options.port > 0 ? (http.bind_to_port("127.0.0.1", _impl->options.port)
@@ -135,6 +138,7 @@ bool DevServer::start() {
         _impl->store->close();
         return false;
     }
+    http.widenBacklog();
     _impl->port = port;
     _impl->store->setBaseUrl("http://127.0.0.1:" + std::to_string(port));
     _impl->running = true;
@@ -249,6 +253,17 @@ void DevServer::Impl::routes() {
     const size_t maxBody = options.maxBodyBytes;
     http.Post(std::string(kApi) + "/setUserInfo",
               [&s, maxBody](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                  if (req.is_multipart_form_data()) {
+                      // The game sends a url-encoded form; the parts of another kind are read
+                      // (so that the connection stays usable) and the upload refused.
+                      size_t length = 0;
+                      reader([](const httplib::MultipartFormData&) { return true; },
+                             [&](const char*, size_t n) { return (length += n) <= maxBody; });
+                      res.status = 415;
+                      res.set_content(
+                          JsonObject().add("flag", 0).add("error", "setUserInfo takes a url-encoded form").str(), kJson);
+                      return;
+                  }
                   std::string body;
                   bool tooLarge = false;
                   reader([&](const char* data, size_t length) {

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
-#include "Json.h"
+#include "JsonAnswer.h"
 
 namespace devserver {
 
@@ -19,6 +20,8 @@ constexpr int kDays = 30;
 constexpr std::int64_t kDay = 86400;
 constexpr int kMaxListed = 50;  // gifts listed in one checkGift answer
 constexpr std::int64_t kTicketSeconds = 21600;
+// Arrays and objects nested in one another in a profile; the game's own profile nests a few deep.
+constexpr int kMaxProfileDepth = 128;
 
 std::string fail(const std::string& why) { return JsonObject().add("flag", 0).add("error", why).str(); }
 std::string ok() { return JsonObject().add("flag", 1).str(); }
@@ -35,22 +38,47 @@ int hexValue(char c) {
     return -1;
 }
 
+// Reads a JSON text's structure: its root must be an object, and nothing in it may nest deeper
+// than the limit. Used with the reader's iterative mode, which keeps its own stack on the heap,
+// so that no text can exhaust the thread's stack.
+class ProfileShape : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ProfileShape> {
+public:
+    explicit ProfileShape(int maxDepth) : _maxDepth(maxDepth) {}
+    bool Default() { return _depth > 0; }  // a scalar at the root is no object
+    bool StartObject() { return open(); }
+    bool StartArray() { return _depth > 0 && open(); }
+    bool EndObject(rapidjson::SizeType) { return --_depth, true; }
+    bool EndArray(rapidjson::SizeType) { return --_depth, true; }
+    bool tooDeep() const { return _tooDeep; }
+
+private:
+    bool open() {
+        if (++_depth <= _maxDepth) return true;
+        _tooDeep = true;
+        return false;
+    }
+    int _maxDepth;
+    int _depth = 0;
+    bool _tooDeep = false;
+};
+
 // The profile as the game uploads it: hex digits of a JSON object's text.
 bool isValidProfile(const std::string& hex, size_t maxChars, std::string& why) {
     if (hex.empty()) return why = "empty profile", false;
     if (hex.size() > maxChars) return why = "profile too large", false;
     if (hex.size() % 2 != 0) return why = "profile has an odd number of hex digits", false;
-    std::string text;
-    text.reserve(hex.size() / 2);
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
+    std::string text(hex.size() / 2, '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int hi = hexValue(hex[2 * i]), lo = hexValue(hex[2 * i + 1]);
         if (hi < 0 || lo < 0) return why = "profile is not hexadecimal", false;
-        text += static_cast<char>(hi * 16 + lo);
+        text[i] = static_cast<char>(hi * 16 + lo);
     }
     if (text.find('\0') != std::string::npos || !isValidUtf8(text)) return why = "profile is not text", false;
-    rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return why = "profile is not a JSON object", false;
+    ProfileShape shape(kMaxProfileDepth);
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    if (!reader.Parse<rapidjson::kParseIterativeFlag>(stream, shape))
+        return why = shape.tooDeep() ? "profile nests too deep" : "profile is not a JSON object", false;
     return true;
 }
 
@@ -337,6 +365,20 @@ int Store::friendCount(const std::string& id) {
     return q.step() ? static_cast<int>(q.getInt(0)) : 0;
 }
 
+// The opening most calls share: the id under `key` must be well formed; then, under the
+// store's lock and inside one transaction, the player must exist (for KnownPlayer) and `body`
+// runs with the id and the transaction. A body commits what it keeps; a refusal leaves the
+// transaction to roll back, so a refused call changes nothing.
+template <class Body>
+std::string Store::forPlayer(const Params& p, const char* key, Need need, Body&& body) {
+    const std::string* id = get(p, key);
+    if (!id || !isValidId(*id)) return fail(std::string("missing or malformed ") + key);
+    std::lock_guard<std::mutex> lock(_mutex);
+    Transaction t(_db);
+    if (need == Need::KnownPlayer && !playerExists(*id)) return fail("unknown player");
+    return body(*id, t);
+}
+
 // ---------------------------------------------------------------------------------------
 // The user answer: the player's record with the profile as uploaded and the values the
 // game reads at start-up (tournament, VIP, weekday slots, daily bonus, timers, jackpots).
@@ -415,20 +457,15 @@ std::string Store::userAnswer(const std::string& id) {
 // Players
 
 std::string Store::getUserInfo(const Params& p) {
-    const std::string* id = get(p, "id");
-    if (!id || !isValidId(*id)) return fail("missing or malformed id");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    if (!playerExists(*id)) return fail("unknown player");
-    std::string answer = userAnswer(*id);
-    t.commit();
-    return answer;
+    return forPlayer(p, "id", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+        std::string answer = userAnswer(id);
+        t.commit();
+        return answer;
+    });
 }
 
 std::string Store::createUser(const Params& p) {
-    const std::string* username = get(p, "username");
     const std::string* name = get(p, "name");
-    if (!username || !isValidId(*username)) return fail("missing or malformed username");
     if (!name || !isValidName(*name)) return fail("missing or malformed name");
     std::int64_t level = 1, xp = 0, fbStatus = 0;
     double credit = 0;
@@ -457,26 +494,24 @@ std::string Store::createUser(const Params& p) {
         if (v->size() <= 8 && std::all_of(v->begin(), v->end(), [](unsigned char c) { return std::isalpha(c); }))
             country = *v;
     }
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    // Registering an id that exists (a repeated request) gives the stored player unchanged.
-    if (!playerExists(*username)) {
-        const std::int64_t now = _clock();
-        Stmt ins(_db,
-                 "INSERT INTO players(id, name, level, credit, xp, fb_status, country, daily_status, daily_ready_at, "
-                 "created_at, updated_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        ins.bind(1, *username).bind(2, *name).bind(3, level).bind(4, std::max(credit, _options.startingCredits));
-        ins.bind(5, xp).bind(6, fbStatus).bind(7, country).bind(8, freshDailyStatus()).bind(9, now);
-        ins.bind(10, now).bind(11, now).run();
-    }
-    std::string answer = userAnswer(*username);
-    t.commit();
-    return answer;
+    return forPlayer(p, "username", Need::AnyId, [&](const std::string& username, Transaction& t) {
+        // Registering an id that exists (a repeated request) gives the stored player unchanged.
+        if (!playerExists(username)) {
+            const std::int64_t now = _clock();
+            Stmt ins(_db,
+                     "INSERT INTO players(id, name, level, credit, xp, fb_status, country, daily_status, "
+                     "daily_ready_at, created_at, updated_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            ins.bind(1, username).bind(2, *name).bind(3, level).bind(4, std::max(credit, _options.startingCredits));
+            ins.bind(5, xp).bind(6, fbStatus).bind(7, country).bind(8, freshDailyStatus()).bind(9, now);
+            ins.bind(10, now).bind(11, now).run();
+        }
+        std::string answer = userAnswer(username);
+        t.commit();
+        return answer;
+    });
 }
 
 std::string Store::setUserInfo(const Params& p) {
-    const std::string* id = get(p, "id");
-    if (!id || !isValidId(*id)) return fail("missing or malformed id");
     const std::string* vipLevelText = get(p, "vipLevel");
     const std::string* vipPointText = get(p, "vipPoint");
     const std::string* levelText = get(p, "level");
@@ -494,16 +529,16 @@ std::string Store::setUserInfo(const Params& p) {
     std::string why;
     if (!isValidProfile(*profile, _options.maxProfileHexChars, why)) return fail(why);
 
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    Stmt u(_db,
-           "UPDATE players SET vip_level = ?, vip_point = ?, level = ?, credit = ?, profile = ?, updated_at = ? "
-           "WHERE id = ?");
-    u.bind(1, *vipLevel).bind(2, *vipPoint).bind(3, *level).bind(4, *credit).bind(5, *profile);
-    u.bind(6, _clock()).bind(7, *id).run();
-    if (_db.changes() == 0) return fail("unknown player");
-    t.commit();
-    return ok();
+    return forPlayer(p, "id", Need::AnyId, [&](const std::string& id, Transaction& t) {
+        Stmt u(_db,
+               "UPDATE players SET vip_level = ?, vip_point = ?, level = ?, credit = ?, profile = ?, updated_at = ? "
+               "WHERE id = ?");
+        u.bind(1, *vipLevel).bind(2, *vipPoint).bind(3, *level).bind(4, *credit).bind(5, *profile);
+        u.bind(6, _clock()).bind(7, id).run();
+        if (_db.changes() == 0) return fail("unknown player");
+        t.commit();
+        return ok();
+    });
 }
 
 void Store::renamePlayer(const std::string& from, const std::string& to) {
@@ -528,42 +563,42 @@ void Store::renamePlayer(const std::string& from, const std::string& to) {
 
 std::string Store::updatePlayerWithFacebook(const Params& p) {
     const std::string* userId = get(p, "userId");
-    const std::string* newId = get(p, "newId");
-    const std::string* userName = get(p, "userName");
-    if (!userId || !isValidId(*userId) || !newId || !isValidId(*newId)) return fail("missing or malformed id");
-    if (!userName || !isValidName(*userName)) return fail("missing or malformed userName");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    const std::int64_t now = _clock();
-    if (!playerExists(*newId)) {
-        if (playerExists(*userId)) {
-            // The guest's account moves to the social id, with everything that names it.
-            renamePlayer(*userId, *newId);
-        } else {
-            Stmt ins(_db,
-                     "INSERT INTO players(id, name, credit, daily_status, daily_ready_at, created_at, updated_at) "
-                     "VALUES(?, ?, ?, ?, ?, ?, ?)");
-            ins.bind(1, *newId).bind(2, *userName).bind(3, _options.startingCredits).bind(4, freshDailyStatus());
-            ins.bind(5, now).bind(6, now).bind(7, now).run();
-        }
-    }
-    // An account that is already linked keeps its own progress; the guest record stays as it was.
-    Stmt u(_db, "UPDATE players SET name = ?, social = 1, fb_status = 1, updated_at = ? WHERE id = ?");
-    u.bind(1, *userName).bind(2, now).bind(3, *newId).run();
-    std::string answer = userAnswer(*newId);
-    t.commit();
-    return answer;
-}
-
-std::string Store::updateNickName(const Params& p) {
-    const std::string* userId = get(p, "userId");
     const std::string* userName = get(p, "userName");
     if (!userId || !isValidId(*userId)) return fail("missing or malformed userId");
     if (!userName || !isValidName(*userName)) return fail("missing or malformed userName");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Stmt u(_db, "UPDATE players SET name = ?, updated_at = ? WHERE id = ?");
-    u.bind(1, *userName).bind(2, _clock()).bind(3, *userId).run();
-    return _db.changes() == 0 ? fail("unknown player") : ok();
+    return forPlayer(p, "newId", Need::AnyId, [&](const std::string& newId, Transaction& t) {
+        const std::int64_t now = _clock();
+        if (!playerExists(newId)) {
+            if (playerExists(*userId)) {
+                // The guest's account moves to the social id, with everything that names it.
+                renamePlayer(*userId, newId);
+            } else {
+                Stmt ins(_db,
+                         "INSERT INTO players(id, name, credit, daily_status, daily_ready_at, created_at, updated_at) "
+                         "VALUES(?, ?, ?, ?, ?, ?, ?)");
+                ins.bind(1, newId).bind(2, *userName).bind(3, _options.startingCredits).bind(4, freshDailyStatus());
+                ins.bind(5, now).bind(6, now).bind(7, now).run();
+            }
+        }
+        // An account that is already linked keeps its own progress; the guest record stays as it was.
+        Stmt u(_db, "UPDATE players SET name = ?, social = 1, fb_status = 1, updated_at = ? WHERE id = ?");
+        u.bind(1, *userName).bind(2, now).bind(3, newId).run();
+        std::string answer = userAnswer(newId);
+        t.commit();
+        return answer;
+    });
+}
+
+std::string Store::updateNickName(const Params& p) {
+    const std::string* userName = get(p, "userName");
+    if (!userName || !isValidName(*userName)) return fail("missing or malformed userName");
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+        Stmt u(_db, "UPDATE players SET name = ?, updated_at = ? WHERE id = ?");
+        u.bind(1, *userName).bind(2, _clock()).bind(3, id).run();
+        if (_db.changes() == 0) return fail("unknown player");
+        t.commit();
+        return ok();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -609,201 +644,190 @@ std::string Store::getNewReelRule(const Params& p) {
 // Daily bonus
 
 std::string Store::dailyBonusStatus(const Params& p) {
-    const std::string* id = get(p, "userId");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    const std::int64_t now = _clock();
-    advanceDaily(*id, now);
-    Stmt q(_db, "SELECT daily_index, daily_status, daily_ready_at FROM players WHERE id = ?");
-    q.bind(1, *id);
-    if (!q.step()) return fail("unknown player");
-    const std::int64_t index = q.getInt(0);
-    const std::string status = q.getText(1);
-    const bool collected = status.size() == static_cast<size_t>(kDays) && status[static_cast<size_t>(index)] == '2';
-    std::string answer = JsonObject()
-                             .add("flag", 1)
-                             .add("dailyStatus", status)
-                             .add("dailyIndex", index)
-                             .add("dailyTime", collected ? std::max<std::int64_t>(0, q.getInt(2) - now) : 0)
-                             .str();
-    t.commit();
-    return answer;
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+        const std::int64_t now = _clock();
+        advanceDaily(id, now);
+        Stmt q(_db, "SELECT daily_index, daily_status, daily_ready_at FROM players WHERE id = ?");
+        q.bind(1, id);
+        if (!q.step()) return fail("unknown player");
+        const std::int64_t index = q.getInt(0);
+        const std::string status = q.getText(1);
+        const bool collected =
+            status.size() == static_cast<size_t>(kDays) && status[static_cast<size_t>(index)] == '2';
+        std::string answer = JsonObject()
+                                 .add("flag", 1)
+                                 .add("dailyStatus", status)
+                                 .add("dailyIndex", index)
+                                 .add("dailyTime", collected ? std::max<std::int64_t>(0, q.getInt(2) - now) : 0)
+                                 .str();
+        t.commit();
+        return answer;
+    });
 }
 
 std::string Store::readyDailyBonus(const Params& p) {
-    const std::string* id = get(p, "userId");
     const std::string* indexText = get(p, "index");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
     const auto day = indexText ? parseInt(*indexText) : std::nullopt;
     if (!day || *day < 1 || *day > kDays) return fail("malformed index");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    // The server's own clock decides; the call only confirms whether that day is ready.
-    advanceDaily(*id, _clock());
-    Stmt q(_db, "SELECT daily_index, daily_status FROM players WHERE id = ?");
-    q.bind(1, *id);
-    if (!q.step()) return fail("unknown player");
-    const bool ready = q.getInt(0) == *day - 1 && q.getText(1)[static_cast<size_t>(*day - 1)] == '1';
-    t.commit();
-    return ready ? ok() : fail("that day is not ready");
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+        // The server's own clock decides; the call only confirms whether that day is ready.
+        advanceDaily(id, _clock());
+        Stmt q(_db, "SELECT daily_index, daily_status FROM players WHERE id = ?");
+        q.bind(1, id);
+        if (!q.step()) return fail("unknown player");
+        const bool ready = q.getInt(0) == *day - 1 && q.getText(1)[static_cast<size_t>(*day - 1)] == '1';
+        t.commit();
+        return ready ? ok() : fail("that day is not ready");
+    });
 }
 
 std::string Store::getDailyBonus(const Params& p) {
-    const std::string* id = get(p, "userId");
     const std::string* indexText = get(p, "index");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
     const auto day = indexText ? parseInt(*indexText) : std::nullopt;
     if (!day || *day < 1 || *day > kDays) return fail("malformed index");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    const std::int64_t now = _clock();
-    advanceDaily(*id, now);
-    Stmt q(_db, "SELECT daily_index, daily_status FROM players WHERE id = ?");
-    q.bind(1, *id);
-    if (!q.step()) return fail("unknown player");
-    const std::int64_t index = q.getInt(0);
-    std::string status = q.getText(1);
-    if (index != *day - 1 || status[static_cast<size_t>(index)] != '1') return fail("that day cannot be collected");
-    status[static_cast<size_t>(index)] = '2';
-    Stmt u(_db, "UPDATE players SET daily_status = ?, daily_ready_at = ? WHERE id = ?");
-    u.bind(1, status).bind(2, now + kDay).bind(3, *id).run();
-    t.commit();
-    return ok();
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+        const std::int64_t now = _clock();
+        advanceDaily(id, now);
+        Stmt q(_db, "SELECT daily_index, daily_status FROM players WHERE id = ?");
+        q.bind(1, id);
+        if (!q.step()) return fail("unknown player");
+        const std::int64_t index = q.getInt(0);
+        std::string status = q.getText(1);
+        if (index != *day - 1 || status[static_cast<size_t>(index)] != '1') return fail("that day cannot be collected");
+        status[static_cast<size_t>(index)] = '2';
+        Stmt u(_db, "UPDATE players SET daily_status = ?, daily_ready_at = ? WHERE id = ?");
+        u.bind(1, status).bind(2, now + kDay).bind(3, id).run();
+        t.commit();
+        return ok();
+    });
 }
 
 std::string Store::updateScratchTime(const Params& p) {
-    const std::string* id = get(p, "userId");
     const std::string* hours = get(p, "happyTime");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
     const auto h = hours ? parseInt(*hours) : std::nullopt;
     if (!h || *h < 1 || *h > 48) return fail("malformed happyTime");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Stmt u(_db, "UPDATE players SET scratch_due = ? WHERE id = ?");
-    u.bind(1, _clock() + *h * 3600).bind(2, *id).run();
-    return _db.changes() == 0 ? fail("unknown player") : ok();
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+        Stmt u(_db, "UPDATE players SET scratch_due = ? WHERE id = ?");
+        u.bind(1, _clock() + *h * 3600).bind(2, id).run();
+        if (_db.changes() == 0) return fail("unknown player");
+        t.commit();
+        return ok();
+    });
 }
 
 std::string Store::updateTicketTime(const Params& p) {
-    const std::string* id = get(p, "userId");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Stmt u(_db, "UPDATE players SET ticket_due = ? WHERE id = ?");
-    u.bind(1, _clock() + kTicketSeconds).bind(2, *id).run();
-    return _db.changes() == 0 ? fail("unknown player") : ok();
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+        Stmt u(_db, "UPDATE players SET ticket_due = ? WHERE id = ?");
+        u.bind(1, _clock() + kTicketSeconds).bind(2, id).run();
+        if (_db.changes() == 0) return fail("unknown player");
+        t.commit();
+        return ok();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
 // Friends, gifts and the bank
 
 std::string Store::inviteFriend(const Params& p) {
-    const std::string* userId = get(p, "userId");
     const std::string* friendId = get(p, "friendId");
-    if (!userId || !isValidId(*userId) || !friendId || !isValidId(*friendId)) return fail("missing or malformed id");
-    if (*userId == *friendId) return fail("a player cannot invite themselves");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    if (!playerExists(*userId)) return fail("unknown player");
-    const std::int64_t now = _clock();
-    Stmt ins(_db, "INSERT OR IGNORE INTO friends(a, b, created_at) VALUES(?, ?, ?)");
-    ins.bind(1, *userId).bind(2, *friendId).bind(3, now).run();
-    ins.reset();
-    ins.bind(1, *friendId).bind(2, *userId).bind(3, now).run();
-    t.commit();
-    return ok();
+    if (!friendId || !isValidId(*friendId)) return fail("missing or malformed friendId");
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+        if (id == *friendId) return fail("a player cannot invite themselves");
+        const std::int64_t now = _clock();
+        Stmt ins(_db, "INSERT OR IGNORE INTO friends(a, b, created_at) VALUES(?, ?, ?)");
+        ins.bind(1, id).bind(2, *friendId).bind(3, now).run();
+        ins.reset();
+        ins.bind(1, *friendId).bind(2, id).bind(3, now).run();
+        t.commit();
+        return ok();
+    });
 }
 
 std::string Store::findFriend(const Params& p) {
-    const std::string* id = get(p, "userId");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    // The answer's "flag" is the number of friends who play.
-    return JsonObject().add("flag", friendCount(*id)).str();
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction&) {
+        // The answer's "flag" is the number of friends who play.
+        return JsonObject().add("flag", friendCount(id)).str();
+    });
 }
 
 std::string Store::getFriendInfo(const Params& p) {
-    const std::string* id = get(p, "userId");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Stmt q(_db,
-           "SELECT p.id, p.name FROM friends f JOIN players p ON p.id = f.b WHERE f.a = ? AND f.b <> f.a "
-           "ORDER BY f.created_at, p.id LIMIT ?");
-    q.bind(1, *id).bind(2, kMaxListed);
-    JsonObject o;
-    int n = 0;
-    JsonObject entries;
-    std::vector<std::pair<std::string, std::string>> friends;
-    while (q.step()) friends.emplace_back(q.getText(0), q.getText(1));
-    o.add("flag", friends.empty() ? 0 : 1).add("count", static_cast<std::int64_t>(friends.size()));
-    for (const auto& [fid, fname] : friends) {
-        ++n;
-        o.add("id" + std::to_string(n), fid).add("name" + std::to_string(n), fname);
-    }
-    return o.str();
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction&) {
+        Stmt q(_db,
+               "SELECT p.id, p.name FROM friends f JOIN players p ON p.id = f.b WHERE f.a = ? AND f.b <> f.a "
+               "ORDER BY f.created_at, p.id LIMIT ?");
+        q.bind(1, id).bind(2, kMaxListed);
+        std::vector<std::pair<std::string, std::string>> friends;
+        while (q.step()) friends.emplace_back(q.getText(0), q.getText(1));
+        JsonObject o;
+        o.add("flag", friends.empty() ? 0 : 1).add("count", static_cast<std::int64_t>(friends.size()));
+        int n = 0;
+        for (const auto& [fid, fname] : friends) {
+            ++n;
+            o.add("id" + std::to_string(n), fid).add("name" + std::to_string(n), fname);
+        }
+        return o.str();
+    });
 }
 
 std::string Store::sendGift(const Params& p) {
-    const std::string* sender = get(p, "sender");
     const std::string* receiver = get(p, "receiver");
     const std::string* typeText = get(p, "type");
     const std::string* amountText = get(p, "amount");
-    if (!sender || !isValidId(*sender) || !receiver || !isValidId(*receiver)) return fail("missing or malformed id");
+    if (!receiver || !isValidId(*receiver)) return fail("missing or malformed receiver");
     const auto type = typeText ? parseInt(*typeText) : std::nullopt;
     const auto amount = amountText ? parseInt(*amountText) : std::nullopt;
     if (!type || *type < 1 || *type > 4) return fail("malformed type");
     if (!amount || *amount < 0 || *amount > 100000000) return fail("malformed amount");
-    if (*sender == *receiver) return fail("a player cannot send a gift to themselves");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    if (!playerExists(*sender) || !playerExists(*receiver)) return fail("unknown player");
-    {
-        Stmt q(_db, "SELECT 1 FROM friends WHERE a = ? AND b = ?");
-        q.bind(1, *sender).bind(2, *receiver);
-        if (!q.step()) return fail("not friends");
-    }
-    const std::int64_t now = _clock();
-    // One gift from a sender to a receiver per day of the server's clock.
-    Stmt ins(_db,
-             "INSERT OR IGNORE INTO gifts(sender, receiver, kind, amount, day, sent_at) VALUES(?, ?, ?, ?, ?, ?)");
-    ins.bind(1, *sender).bind(2, *receiver).bind(3, *type).bind(4, *amount).bind(5, now / kDay).bind(6, now).run();
-    if (_db.changes() == 0) return fail("gift already sent today");
-    t.commit();
-    return ok();
+    return forPlayer(p, "sender", Need::KnownPlayer, [&](const std::string& sender, Transaction& t) {
+        if (sender == *receiver) return fail("a player cannot send a gift to themselves");
+        if (!playerExists(*receiver)) return fail("unknown player");
+        {
+            Stmt q(_db, "SELECT 1 FROM friends WHERE a = ? AND b = ?");
+            q.bind(1, sender).bind(2, *receiver);
+            if (!q.step()) return fail("not friends");
+        }
+        const std::int64_t now = _clock();
+        // One gift from a sender to a receiver per day of the server's clock.
+        Stmt ins(_db,
+                 "INSERT OR IGNORE INTO gifts(sender, receiver, kind, amount, day, sent_at) VALUES(?, ?, ?, ?, ?, ?)");
+        ins.bind(1, sender).bind(2, *receiver).bind(3, *type).bind(4, *amount).bind(5, now / kDay).bind(6, now).run();
+        if (_db.changes() == 0) return fail("gift already sent today");
+        t.commit();
+        return ok();
+    });
 }
 
 std::string Store::checkGift(const Params& p) {
-    const std::string* id = get(p, "userId");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Stmt q(_db,
-           "SELECT g.id, g.sender, COALESCE(s.name, 'guest' || g.sender), g.kind, g.amount FROM gifts g "
-           "LEFT JOIN players s ON s.id = g.sender WHERE g.receiver = ? AND g.claimed_at IS NULL "
-           "ORDER BY g.id LIMIT ?");
-    q.bind(1, *id).bind(2, kMaxListed);
-    struct Gift {
-        std::int64_t id, kind, amount;
-        std::string sender, name;
-    };
-    std::vector<Gift> gifts;
-    while (q.step()) gifts.push_back({q.getInt(0), q.getInt(3), q.getInt(4), q.getText(1), q.getText(2)});
-    // The answer's "flag" is the number of gifts listed.
-    JsonObject o;
-    o.add("flag", static_cast<std::int64_t>(gifts.size()));
-    for (size_t i = 0; i < gifts.size(); ++i) {
-        const std::string n = std::to_string(i + 1);
-        o.add("sender" + n, gifts[i].sender).add("id" + n, gifts[i].id).add("name" + n, gifts[i].name);
-        o.add("gift" + n, gifts[i].kind).add("gift_amount" + n, gifts[i].amount);
-    }
-    return o.str();
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction&) {
+        Stmt q(_db,
+               "SELECT g.id, g.sender, COALESCE(s.name, 'guest' || g.sender), g.kind, g.amount FROM gifts g "
+               "LEFT JOIN players s ON s.id = g.sender WHERE g.receiver = ? AND g.claimed_at IS NULL "
+               "ORDER BY g.id LIMIT ?");
+        q.bind(1, id).bind(2, kMaxListed);
+        struct Gift {
+            std::int64_t id, kind, amount;
+            std::string sender, name;
+        };
+        std::vector<Gift> gifts;
+        while (q.step()) gifts.push_back({q.getInt(0), q.getInt(3), q.getInt(4), q.getText(1), q.getText(2)});
+        // The answer's "flag" is the number of gifts listed.
+        JsonObject o;
+        o.add("flag", static_cast<std::int64_t>(gifts.size()));
+        for (size_t i = 0; i < gifts.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            o.add("sender" + n, gifts[i].sender).add("id" + n, gifts[i].id).add("name" + n, gifts[i].name);
+            o.add("gift" + n, gifts[i].kind).add("gift_amount" + n, gifts[i].amount);
+        }
+        return o.str();
+    });
 }
 
 std::string Store::getGiftCount(const Params& p) {
-    const std::string* id = get(p, "userId");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Stmt q(_db, "SELECT COUNT(*) FROM gifts WHERE receiver = ? AND claimed_at IS NULL");
-    q.bind(1, *id);
-    return JsonObject().add("flag", q.step() ? q.getInt(0) : 0).str();
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction&) {
+        Stmt q(_db, "SELECT COUNT(*) FROM gifts WHERE receiver = ? AND claimed_at IS NULL");
+        q.bind(1, id);
+        return JsonObject().add("flag", q.step() ? q.getInt(0) : 0).str();
+    });
 }
 
 std::string Store::getGift(const Params& p) {
@@ -832,102 +856,93 @@ std::string Store::getGift(const Params& p) {
 }
 
 std::string Store::checkBank(const Params& p) {
-    const std::string* id = get(p, "userId");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (!playerExists(*id)) return fail("unknown player");
-    // The server keeps no deposits of its own for the bank: nothing is added.
-    return JsonObject().add("flag", 1).add("result", 0).str();
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string&, Transaction&) {
+        // The server keeps no deposits of its own for the bank: nothing is added.
+        return JsonObject().add("flag", 1).add("result", 0).str();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
 // Tournaments
 
 std::string Store::updateTournament(const Params& p) {
-    const std::string* id = get(p, "userId");
     const std::string* avgText = get(p, "avg_bet");
     const std::string* betText = get(p, "betNow");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
     const auto avg = avgText ? parseNumber(*avgText) : std::nullopt;
     const auto bet = betText ? parseNumber(*betText) : std::nullopt;
     if (!avg || *avg < 0 || *avg > 1e12) return fail("malformed avg_bet");
     if (!bet || *bet < 0 || *bet > 1e12) return fail("malformed betNow");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    if (!playerExists(*id)) return fail("unknown player");
-    const std::int64_t now = _clock();
-    settleTournaments(now);
-    const std::int64_t r = round(now);
-    joinTournament(*id, r, now);
-    Stmt u(_db, "UPDATE tournament_entries SET score = score + ?, avg_bet = ? WHERE round = ? AND player = ?");
-    u.bind(1, std::floor(*bet)).bind(2, *avg).bind(3, r).bind(4, *id).run();
-    t.commit();
-    return ok();
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+        const std::int64_t now = _clock();
+        settleTournaments(now);
+        const std::int64_t r = round(now);
+        joinTournament(id, r, now);
+        Stmt u(_db, "UPDATE tournament_entries SET score = score + ?, avg_bet = ? WHERE round = ? AND player = ?");
+        u.bind(1, std::floor(*bet)).bind(2, *avg).bind(3, r).bind(4, id).run();
+        t.commit();
+        return ok();
+    });
 }
 
 std::string Store::getTournamentInfo(const Params& p) {
-    const std::string* id = get(p, "userId");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    if (!playerExists(*id)) return fail("unknown player");
-    const std::int64_t now = _clock();
-    settleTournaments(now);
-    const std::int64_t r = round(now);
-    const std::int64_t bucket = joinTournament(*id, r, now);
-    Stmt q(_db,
-           "SELECT e.player, e.score, COALESCE(p.social, 0) FROM tournament_entries e LEFT JOIN players p "
-           "ON p.id = e.player WHERE e.round = ? AND e.bucket = ? ORDER BY e.score DESC, e.joined_at ASC, e.player ASC");
-    q.bind(1, r).bind(2, bucket);
-    JsonObject o;
-    o.add("flag", 1).add("bucketId", bucketIdOf(r, bucket)).add("tournamentPayout", bucketPool(r, bucket));
-    const std::int64_t len = std::max(1, _options.tournamentSeconds);
-    o.add("tournamentTime", (r + 1) * len - now);
-    int place = 0;
-    std::int64_t myOrder = 0;
-    while (q.step()) {
-        ++place;
-        const std::string player = q.getText(0);
-        if (player == *id) myOrder = place;
-        if (place > 15) continue;
-        const std::string n = std::to_string(place);
-        o.add("userId_" + n, player).add("bet_" + n, q.getDouble(1));
-        o.addStringOrNull("photo_" + n, photoUrl(player, q.getInt(2) != 0));
-    }
-    o.add("myOrder", myOrder);
-    t.commit();
-    return o.str();
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+        const std::int64_t now = _clock();
+        settleTournaments(now);
+        const std::int64_t r = round(now);
+        const std::int64_t bucket = joinTournament(id, r, now);
+        Stmt q(_db,
+               "SELECT e.player, e.score, COALESCE(p.social, 0) FROM tournament_entries e LEFT JOIN players p "
+               "ON p.id = e.player WHERE e.round = ? AND e.bucket = ? "
+               "ORDER BY e.score DESC, e.joined_at ASC, e.player ASC");
+        q.bind(1, r).bind(2, bucket);
+        JsonObject o;
+        o.add("flag", 1).add("bucketId", bucketIdOf(r, bucket)).add("tournamentPayout", bucketPool(r, bucket));
+        const std::int64_t len = std::max(1, _options.tournamentSeconds);
+        o.add("tournamentTime", (r + 1) * len - now);
+        int place = 0;
+        std::int64_t myOrder = 0;
+        while (q.step()) {
+            ++place;
+            const std::string player = q.getText(0);
+            if (player == id) myOrder = place;
+            if (place > 15) continue;
+            const std::string n = std::to_string(place);
+            o.add("userId_" + n, player).add("bet_" + n, q.getDouble(1));
+            o.addStringOrNull("photo_" + n, photoUrl(player, q.getInt(2) != 0));
+        }
+        o.add("myOrder", myOrder);
+        t.commit();
+        return o.str();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
 // Jackpot winners
 
 std::string Store::checkWinner(const Params& p) {
-    const std::string* id = get(p, "userId");
     const std::string* locationText = get(p, "location");
-    if (!id || !isValidId(*id)) return fail("missing or malformed userId");
     const auto row = locationText ? parseInt(*locationText) : std::nullopt;
     if (!row || *row < 0 || *row >= kLocationRows || kRowKind[*row] < 0) return fail("malformed location");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    if (!playerExists(*id)) return fail("unknown player");
-    const std::int64_t now = _clock();
-    std::int64_t since = meta("created_at", now);
-    {
-        Stmt q(_db, "SELECT won_at FROM jackpot_wins WHERE location = ? ORDER BY id DESC LIMIT 1");
-        q.bind(1, *row);
-        if (q.step()) {
-            since = q.getInt(0);
-            // A jackpot won a moment ago cannot be won again at once.
-            if (now - since < _options.jackpotCooldownSeconds) return fail("jackpot not available");
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+        const std::int64_t now = _clock();
+        std::int64_t since = meta("created_at", now);
+        {
+            Stmt q(_db, "SELECT won_at FROM jackpot_wins WHERE location = ? ORDER BY id DESC LIMIT 1");
+            q.bind(1, *row);
+            if (q.step()) {
+                since = q.getInt(0);
+                // A jackpot won a moment ago cannot be won again at once.
+                if (now - since < _options.jackpotCooldownSeconds) return fail("jackpot not available");
+            }
         }
-    }
-    const Jackpot j = jackpotOf(static_cast<int>(*row));
-    const double value = std::min(j.trigger, j.minTrigger + j.rate * static_cast<double>(std::max<std::int64_t>(0, now - since)));
-    Stmt ins(_db, "INSERT INTO jackpot_wins(location, player, amount, won_at) VALUES(?, ?, ?, ?)");
-    ins.bind(1, *row).bind(2, *id).bind(3, std::round(value)).bind(4, now).run();
-    t.commit();
-    return ok();
+        const Jackpot j = jackpotOf(static_cast<int>(*row));
+        const double value =
+            std::min(j.trigger, j.minTrigger + j.rate * static_cast<double>(std::max<std::int64_t>(0, now - since)));
+        Stmt ins(_db, "INSERT INTO jackpot_wins(location, player, amount, won_at) VALUES(?, ?, ?, ?)");
+        ins.bind(1, *row).bind(2, id).bind(3, std::round(value)).bind(4, now).run();
+        t.commit();
+        return ok();
+    });
 }
 
 std::string Store::getWinner(const Params& p) {

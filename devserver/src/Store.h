@@ -68,6 +68,10 @@ private:
     };
     static Jackpot jackpotOf(int row);
 
+    enum class Need { AnyId, KnownPlayer };
+    template <class Body>
+    std::string forPlayer(const Params& p, const char* key, Need need, Body&& body);
+
     bool playerExists(const std::string& id);
     std::string userAnswer(const std::string& id);
     void advanceDaily(const std::string& id, std::int64_t now);

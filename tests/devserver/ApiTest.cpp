@@ -130,6 +130,62 @@ TEST_F(ServerTest, BadInputIsRefusedAndChangesNothing) {
     EXPECT_EQ(stored.integer("level"), 1);
 }
 
+// A profile is read without recursion: texts nested far past any real profile, closed or
+// not, are refused, and the server goes on answering.
+TEST_F(ServerTest, DeeplyNestedProfilesAreRefusedWithoutHarm) {
+    ASSERT_TRUE(api->createGuest("4040").ok());
+    ASSERT_TRUE(api->upload("4040", hex(kProfile)).ok());
+    const std::string deep(150000, '[');
+    const std::string closed(150000, ']');
+    auto nested = [](int depth) { return "{\"a\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}"; };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"150,000 arrays in an object", "{\"a\":" + deep + closed + "}", false},
+        {"150,000 unclosed arrays", deep, false},
+        {"150,000 unclosed arrays in an object", "{\"a\":" + deep, false},
+        {"150,000 closed arrays", deep + closed, false},
+        {"objects nested 150,000 deep", [] {
+             std::string t;
+             for (int i = 0; i < 150000; ++i) t += "{\"a\":";
+             return t + "1" + std::string(150000, '}');
+         }(), false},
+        {"128 levels", nested(128), true},
+        {"129 levels", nested(129), false},
+    };
+    std::string stored = hex(kProfile);
+    for (const Case& c : cases) {
+        Answer a = api->upload("4040", hex(c.text));
+        EXPECT_EQ(a.status, 200) << c.what;
+        EXPECT_EQ(a.ok(), c.accepted) << c.what << ": " << a.body.substr(0, 200);
+        if (c.accepted) stored = hex(c.text);
+        EXPECT_EQ(api->call("getUserInfo?Version=1&id=4040").str("profile"), stored) << c.what;
+    }
+}
+
+// The game's upload is a url-encoded form; a multipart one is refused as such, not failed.
+TEST_F(ServerTest, MultipartUploadIsRefusedAndTheConnectionGoesOn) {
+    ASSERT_TRUE(api->createGuest("5050").ok());
+    ASSERT_TRUE(api->upload("5050", hex(kProfile)).ok());
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_keep_alive(true);
+    const httplib::MultipartFormDataItems form = {
+        {"id", "5050", "", ""}, {"vipLevel", "0", "", ""}, {"vipPoint", "0", "", ""},
+        {"level", "9", "", ""}, {"credit", "1", "", ""},     {"profile", hex("{}"), "", ""},
+    };
+    auto res = client.Post("/quenara/api/quenara/setUserInfo", form);
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 415);
+    EXPECT_NE(res->body.find("\"flag\":0"), std::string::npos) << res->body;
+    auto after = client.Get("/quenara/api/quenara/getUserInfo?Version=1&id=5050");  // same connection
+    ASSERT_TRUE(after);
+    EXPECT_NE(after->body.find(hex(kProfile)), std::string::npos);
+    EXPECT_NE(after->body.find("\"level\":1,"), std::string::npos);
+}
+
 TEST_F(ServerTest, LowerCaseHexAndFormEncodingAreAccepted) {
     ASSERT_TRUE(api->createGuest("77").ok());
     std::string lower = hex("{\"a\":1}");

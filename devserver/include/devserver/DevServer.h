@@ -50,8 +50,18 @@ struct Options {
     // Largest request body accepted (bigger ones get HTTP 413) and largest hex profile.
     std::size_t maxBodyBytes = 4u << 20;
     std::size_t maxProfileHexChars = 2u << 20;
-    // Worker threads of the HTTP server.
-    int threads = 8;
+    // Worker threads of the HTTP server. An open connection holds one while it is served and
+    // while it waits for its next request, so there are enough for every client that keeps a
+    // connection open (the load benchmark runs 64) and for slow ones besides.
+    int threads = 128;
+    // Limits on one connection, in milliseconds: how long it may wait for its next request
+    // (the first one too), how long a request may take to arrive from its first byte to its
+    // last, and how long an answer may take to be taken by the client. A connection that
+    // passes one is closed, and so is one after maxRequestsPerConnection answers.
+    int idleTimeoutMs = 2000;
+    int requestTimeoutMs = 5000;
+    int writeTimeoutMs = 5000;
+    int maxRequestsPerConnection = 1000;
 };
 
 class DevServer {
