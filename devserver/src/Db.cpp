@@ -27,6 +27,8 @@ void Db::open(const std::string& path) {
 }
 
 void Db::close() {
+    for (auto& [sql, c] : _statements) sqlite3_finalize(c.stmt);
+    _statements.clear();
     if (_db) {
         sqlite3_close_v2(_db);
         _db = nullptr;
@@ -45,11 +47,32 @@ void Db::exec(const char* sql) {
 std::int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(_db); }
 int Db::changes() const { return sqlite3_changes(_db); }
 
-Stmt::Stmt(Db& db, const char* sql) : _db(db) {
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &_stmt, nullptr) != SQLITE_OK) fail(db.handle(), "prepare");
+sqlite3_stmt* Db::acquire(const char* sql, Cached*& entry) {
+    auto it = _statements.find(std::string_view(sql));
+    if (it != _statements.end() && !it->second.inUse) {
+        entry = &it->second;  // nodes stay where they are when the map grows
+        entry->inUse = true;
+        return entry->stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(_db, sql, -1, &stmt, nullptr) != SQLITE_OK) fail(_db, "prepare");
+    entry = it == _statements.end() ? &_statements.emplace(sql, Cached{stmt, true}).first->second : nullptr;
+    return stmt;
 }
 
-Stmt::~Stmt() { sqlite3_finalize(_stmt); }
+void Db::release(sqlite3_stmt* stmt, Cached* entry) {
+    if (!entry) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    entry->inUse = false;
+}
+
+Stmt::Stmt(Db& db, const char* sql) : _db(db) { _stmt = db.acquire(sql, _entry); }
+
+Stmt::~Stmt() { Db::release(_stmt, _entry); }
 
 Stmt& Stmt::bind(int index, std::int64_t value) {
     if (sqlite3_bind_int64(_stmt, index, value) != SQLITE_OK) fail(_db.handle(), "bind");
@@ -99,19 +122,19 @@ std::string Stmt::getText(int column) const {
     return p ? std::string(p, static_cast<size_t>(n)) : std::string();
 }
 
-Transaction::Transaction(Db& db) : _db(db) { _db.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Db& db) : _db(db) { Stmt(_db, "BEGIN IMMEDIATE").run(); }
 
 Transaction::~Transaction() {
     if (!_done) {
         try {
-            _db.exec("ROLLBACK");
+            Stmt(_db, "ROLLBACK").run();
         } catch (...) {
         }
     }
 }
 
 void Transaction::commit() {
-    _db.exec("COMMIT");
+    Stmt(_db, "COMMIT").run();
     _done = true;
 }
 

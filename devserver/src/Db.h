@@ -2,10 +2,12 @@
 // A thin RAII layer over SQLite. Every statement with outside values is prepared and bound;
 // no SQL text is ever built from request data.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,7 +39,23 @@ public:
     sqlite3* handle() const { return _db; }
 
 private:
+    friend class Stmt;
+    // Prepared statements are kept for reuse, by their SQL text: preparing costs more than
+    // running most of the server's statements. One in use is not handed out a second time.
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    // The statement for `sql`, and its entry when it is kept (null: finalized on release).
+    sqlite3_stmt* acquire(const char* sql, Cached*& entry);
+    static void release(sqlite3_stmt* stmt, Cached* entry);
+
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     sqlite3* _db = nullptr;
+    std::unordered_map<std::string, Cached, TextHash, std::equal_to<>> _statements;
 };
 
 class Stmt {
@@ -69,6 +87,7 @@ public:
 
 private:
     Db& _db;
+    Db::Cached* _entry = nullptr;
     sqlite3_stmt* _stmt = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include <httplib.h>
 
@@ -214,7 +215,7 @@ void DevServer::Impl::routes() {
     });
 
     using Call = std::string (Store::*)(const Params&);
-    const std::pair<const char*, Call> calls[] = {
+    std::unordered_map<std::string, Call> calls = {
         {"getUserInfo", &Store::getUserInfo},
         {"createUser", &Store::createUser},
         {"getPromoTime", &Store::getPromoTime},
@@ -241,11 +242,17 @@ void DevServer::Impl::routes() {
         {"updateScratchTime", &Store::updateScratchTime},
         {"updateTicketTime", &Store::updateTicketTime},
     };
-    for (const auto& [name, call] : calls) {
-        http.Get(std::string(kApi) + "/" + name, [&s, call = call](const httplib::Request& req, httplib::Response& res) {
-            res.set_content((s.*call)(firstParams(req.params)), kJson);
-        });
-    }
+    // One route for them all, looked up by name: the library tries its routes' patterns one
+    // after the other.
+    http.Get(std::string(kApi) + "/([A-Za-z]{1,32})",
+             [&s, calls = std::move(calls)](const httplib::Request& req, httplib::Response& res) {
+                 const auto call = calls.find(req.matches[1].str());
+                 if (call == calls.end()) {
+                     res.status = 404;
+                     return;
+                 }
+                 res.set_content((s.*(call->second))(firstParams(req.params)), kJson);
+             });
 
     // The profile upload: a form POST. The body is read whatever content type the client set.
     // It is read through a content reader: the library's own form parsing refuses url-encoded
@@ -265,6 +272,8 @@ void DevServer::Impl::routes() {
                       return;
                   }
                   std::string body;
+                  // The library has refused a declared length over the limit already.
+                  body.reserve(std::min<size_t>(maxBody, req.get_header_value<std::uint64_t>("Content-Length")));
                   bool tooLarge = false;
                   reader([&](const char* data, size_t length) {
                       if (body.size() + length > maxBody) {

@@ -144,10 +144,11 @@ private:
     // client has closed, -1 on a time-out or an error.
     ssize_t receive(char* ptr, size_t size) {
         for (;;) {
-            if (waitFor(_sock, POLLIN, _requestDeadline, _listener) != Wait::Ready) return -1;
             const ssize_t n = ::recv(_sock, ptr, size, MSG_DONTWAIT);
             if (n >= 0) return n;
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+            if (waitFor(_sock, POLLIN, _requestDeadline, _listener) != Wait::Ready) return -1;
         }
     }
 

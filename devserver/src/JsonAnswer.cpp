@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <rapidjson/encodings.h>
 
@@ -29,6 +30,16 @@ bool isAscii(std::string_view text) {
     unsigned char any = 0;
     for (const char c : text) any |= static_cast<unsigned char>(c);
     return any < 0x80;
+}
+
+// Printable ASCII without quotes or backslashes: a JSON string as it stands.
+bool isPlain(std::string_view text) {
+    bool plain = true;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        plain &= u >= 0x20 && u < 0x80 && u != '"' && u != '\\';
+    }
+    return plain;
 }
 
 // `text` with every byte that starts no well-formed sequence replaced by U+FFFD.
@@ -63,6 +74,15 @@ bool isValidUtf8(std::string_view text) {
 JsonObject::JsonObject() : _writer(_buffer) { _writer.StartObject(); }
 
 void JsonObject::string(std::string_view text, bool isKey) {
+    if (isPlain(text)) {
+        // Nothing to escape or check (keys, hex profiles, ids, most values): the writer puts
+        // out an empty string, and the text goes between its quotes in one copy.
+        _writer.RawValue("\"\"", 2, rapidjson::kStringType);
+        _buffer.Pop(1);
+        std::memcpy(_buffer.Push(text.size()), text.data(), text.size());
+        _buffer.Put('"');
+        return;
+    }
     std::string repaired;
     if (!isValidUtf8(text)) {
         repaired = repairedUtf8(text);

@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -31,12 +32,18 @@ const std::string* get(const Params& p, const char* key) {
     return it == p.end() ? nullptr : &it->second;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of a hex digit, -1 for any other character.
+constexpr auto kHexValues = [] {
+    std::array<signed char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<size_t>(c)] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                                             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                                    : -1);
+    return t;
+}();
+
+int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // Reads a JSON text's structure: its root must be an object, and nothing in it may nest deeper
 // than the limit. Used with the reader's iterative mode, which keeps its own stack on the heap,
@@ -130,32 +137,42 @@ std::optional<double> parseNumber(const std::string& text) {
 }
 
 Params parseForm(const std::string& body) {
-    Params out;
-    auto decode = [](const std::string& s) {
+    // Runs of plain characters are copied whole: a profile is a long run of hex digits.
+    auto decode = [](std::string_view s) {
         std::string r;
         r.reserve(s.size());
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '+') {
+        size_t i = 0;
+        while (i < s.size()) {
+            size_t j = i;
+            while (j < s.size() && s[j] != '+' && s[j] != '%') ++j;
+            r.append(s.substr(i, j - i));
+            if (j == s.size()) break;
+            if (s[j] == '+') {
                 r += ' ';
-            } else if (s[i] == '%' && i + 2 < s.size() + 0 && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-                r += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
-                i += 2;
+                i = j + 1;
+            } else if (j + 2 < s.size() && hexValue(s[j + 1]) >= 0 && hexValue(s[j + 2]) >= 0) {
+                r += static_cast<char>(hexValue(s[j + 1]) * 16 + hexValue(s[j + 2]));
+                i = j + 3;
             } else {
-                r += s[i];
+                r += '%';
+                i = j + 1;
             }
         }
         return r;
     };
+    Params out;
+    const std::string_view text(body);
     size_t pos = 0;
-    while (pos <= body.size()) {
-        size_t amp = body.find('&', pos);
-        if (amp == std::string::npos) amp = body.size();
-        const std::string pair = body.substr(pos, amp - pos);
+    while (pos <= text.size()) {
+        size_t amp = text.find('&', pos);
+        if (amp == std::string_view::npos) amp = text.size();
+        const std::string_view pair = text.substr(pos, amp - pos);
         if (!pair.empty()) {
             const size_t eq = pair.find('=');
-            const std::string key = decode(pair.substr(0, eq));
-            const std::string value = eq == std::string::npos ? std::string() : decode(pair.substr(eq + 1));
-            out.emplace(key, value);  // the first occurrence wins
+            std::string key = decode(pair.substr(0, eq));
+            // The first occurrence of a key wins.
+            if (!out.count(key))
+                out.emplace(std::move(key), eq == std::string_view::npos ? std::string() : decode(pair.substr(eq + 1)));
         }
         pos = amp + 1;
     }
@@ -170,6 +187,10 @@ Store::Store(const Options& options, Content& content, std::function<std::int64_
 void Store::open(const std::string& dbPath) {
     std::lock_guard<std::mutex> lock(_mutex);
     _db.open(dbPath);
+    // The server is the database's only user while it runs: holding the file's locks for the
+    // whole session spares every transaction the lock and shared-memory calls of its start
+    // and end. A second server on the same directory is refused until the first stops.
+    _db.exec("PRAGMA locking_mode=EXCLUSIVE");
     _db.exec("PRAGMA journal_mode=WAL");
     _db.exec("PRAGMA synchronous=NORMAL");
     _db.exec(R"SQL(
