@@ -261,8 +261,8 @@ void DevServer::Impl::routes() {
     http.Post(std::string(kApi) + "/setUserInfo",
               [&s, maxBody](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                   if (req.is_multipart_form_data()) {
-                      // The game sends a url-encoded form; the parts of another kind are read
-                      // (so that the connection stays usable) and the upload refused.
+                      // The game sends a url-encoded form. A multipart one is read through (so
+                      // that the connection stays usable) and refused.
                       size_t length = 0;
                       reader([](const httplib::MultipartFormData&) { return true; },
                              [&](const char*, size_t n) { return (length += n) <= maxBody; });

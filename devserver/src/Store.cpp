@@ -664,22 +664,35 @@ std::string Store::getNewReelRule(const Params& p) {
 // ---------------------------------------------------------------------------------------
 // Daily bonus
 
+std::optional<Store::Daily> Store::daily(const std::string& id, std::int64_t now) {
+    advanceDaily(id, now);
+    Stmt q(_db, "SELECT daily_index, daily_status, daily_ready_at FROM players WHERE id = ?");
+    q.bind(1, id);
+    if (!q.step()) return std::nullopt;
+    return Daily{q.getInt(0), q.getText(1), q.getInt(2)};
+}
+
+namespace {
+// The 1-based day a daily-bonus call names.
+std::optional<std::int64_t> dayOf(const Params& p) {
+    const std::string* text = get(p, "index");
+    const auto day = text ? parseInt(*text) : std::nullopt;
+    return day && *day >= 1 && *day <= kDays ? day : std::nullopt;
+}
+}  // namespace
+
 std::string Store::dailyBonusStatus(const Params& p) {
     return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
         const std::int64_t now = _clock();
-        advanceDaily(id, now);
-        Stmt q(_db, "SELECT daily_index, daily_status, daily_ready_at FROM players WHERE id = ?");
-        q.bind(1, id);
-        if (!q.step()) return fail("unknown player");
-        const std::int64_t index = q.getInt(0);
-        const std::string status = q.getText(1);
+        const auto d = daily(id, now);
+        if (!d) return fail("unknown player");
         const bool collected =
-            status.size() == static_cast<size_t>(kDays) && status[static_cast<size_t>(index)] == '2';
+            d->status.size() == static_cast<size_t>(kDays) && d->status[static_cast<size_t>(d->index)] == '2';
         std::string answer = JsonObject()
                                  .add("flag", 1)
-                                 .add("dailyStatus", status)
-                                 .add("dailyIndex", index)
-                                 .add("dailyTime", collected ? std::max<std::int64_t>(0, q.getInt(2) - now) : 0)
+                                 .add("dailyStatus", d->status)
+                                 .add("dailyIndex", d->index)
+                                 .add("dailyTime", collected ? std::max<std::int64_t>(0, d->readyAt - now) : 0)
                                  .str();
         t.commit();
         return answer;
@@ -687,37 +700,30 @@ std::string Store::dailyBonusStatus(const Params& p) {
 }
 
 std::string Store::readyDailyBonus(const Params& p) {
-    const std::string* indexText = get(p, "index");
-    const auto day = indexText ? parseInt(*indexText) : std::nullopt;
-    if (!day || *day < 1 || *day > kDays) return fail("malformed index");
+    const auto day = dayOf(p);
+    if (!day) return fail("malformed index");
     return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
         // The server's own clock decides; the call only confirms whether that day is ready.
-        advanceDaily(id, _clock());
-        Stmt q(_db, "SELECT daily_index, daily_status FROM players WHERE id = ?");
-        q.bind(1, id);
-        if (!q.step()) return fail("unknown player");
-        const bool ready = q.getInt(0) == *day - 1 && q.getText(1)[static_cast<size_t>(*day - 1)] == '1';
+        const auto d = daily(id, _clock());
+        if (!d) return fail("unknown player");
+        const bool ready = d->index == *day - 1 && d->status[static_cast<size_t>(*day - 1)] == '1';
         t.commit();
         return ready ? ok() : fail("that day is not ready");
     });
 }
 
 std::string Store::getDailyBonus(const Params& p) {
-    const std::string* indexText = get(p, "index");
-    const auto day = indexText ? parseInt(*indexText) : std::nullopt;
-    if (!day || *day < 1 || *day > kDays) return fail("malformed index");
+    const auto day = dayOf(p);
+    if (!day) return fail("malformed index");
     return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
         const std::int64_t now = _clock();
-        advanceDaily(id, now);
-        Stmt q(_db, "SELECT daily_index, daily_status FROM players WHERE id = ?");
-        q.bind(1, id);
-        if (!q.step()) return fail("unknown player");
-        const std::int64_t index = q.getInt(0);
-        std::string status = q.getText(1);
-        if (index != *day - 1 || status[static_cast<size_t>(index)] != '1') return fail("that day cannot be collected");
-        status[static_cast<size_t>(index)] = '2';
+        auto d = daily(id, now);
+        if (!d) return fail("unknown player");
+        if (d->index != *day - 1 || d->status[static_cast<size_t>(d->index)] != '1')
+            return fail("that day cannot be collected");
+        d->status[static_cast<size_t>(d->index)] = '2';
         Stmt u(_db, "UPDATE players SET daily_status = ?, daily_ready_at = ? WHERE id = ?");
-        u.bind(1, status).bind(2, now + kDay).bind(3, id).run();
+        u.bind(1, d->status).bind(2, now + kDay).bind(3, id).run();
         t.commit();
         return ok();
     });

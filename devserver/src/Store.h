@@ -75,6 +75,13 @@ private:
     bool playerExists(const std::string& id);
     std::string userAnswer(const std::string& id);
     void advanceDaily(const std::string& id, std::int64_t now);
+    struct Daily {
+        std::int64_t index;  // the current day, 0-based
+        std::string status;  // a digit a day: 1 ready, 2 collected
+        std::int64_t readyAt;
+    };
+    // The player's calendar, moved on by the server's clock first; empty for an unknown player.
+    std::optional<Daily> daily(const std::string& id, std::int64_t now);
     void settleTournaments(std::int64_t now);
     std::int64_t joinTournament(const std::string& id, std::int64_t round, std::int64_t now);
     std::int64_t round(std::int64_t now) const;
