@@ -164,11 +164,17 @@ struct Tally {
     }
 };
 
-bool startServer(devserver::DevServer& server, benchmark::State& state) {
+bool started(devserver::DevServer& server) {
     if (server.start()) return true;
     fail("the server does not start: " + server.lastError());
-    state.SkipWithError("the server does not start");
     return false;
+}
+
+// A run whose server did not start still goes through its iterations (doing nothing) and is
+// marked afterwards: the library's aggregation of repetitions requires every run to have the
+// same number of iterations.
+void markIfDown(benchmark::State& state, bool up) {
+    if (!up) state.SkipWithError("the server does not start");
 }
 
 // Runs `play(index)` on `count` threads at once and adds the wall time to the tally.
@@ -184,10 +190,11 @@ void together(std::size_t count, Tally& tally, Play play) {
 void BM_StartAndUpload(benchmark::State& state) {
     constexpr int kPlayers = 50, kUploads = 10;
     devserver::DevServer server;
-    if (!startServer(server, state)) return;
+    const bool up = started(server);
     Tally tally;
     int round = 0;
     for (auto _ : state) {
+        if (!up) continue;
         std::vector<std::vector<double>> latencies(kPlayers);
         together(kPlayers, tally, [&](int p) {
             Player player(server.port(), std::to_string(1000000 + round * 1000 + p), false);
@@ -204,6 +211,7 @@ void BM_StartAndUpload(benchmark::State& state) {
         for (auto& l : latencies) tally.add(l);
         ++round;
     }
+    markIfDown(state, up);
     tally.report(state);
 }
 
@@ -211,10 +219,11 @@ void BM_KeepAliveMix(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
     constexpr int kSpins = 240;
     devserver::DevServer server;
-    if (!startServer(server, state)) return;
+    const bool up = started(server);
     Tally tally;
     int round = 0;
     for (auto _ : state) {
+        if (!up) continue;
         std::vector<std::vector<double>> latencies(static_cast<std::size_t>(players));
         together(static_cast<std::size_t>(players), tally, [&](int p) {
             Player player(server.port(), std::to_string(2000000 + round * 1000 + p), true);
@@ -236,8 +245,9 @@ void BM_KeepAliveMix(benchmark::State& state) {
         for (auto& l : latencies) tally.add(l);
         ++round;
     }
+    markIfDown(state, up);
     tally.report(state);
-    const double rate = static_cast<double>(tally.latencies.size()) / tally.seconds;
+    const double rate = tally.seconds > 0 ? static_cast<double>(tally.latencies.size()) / tally.seconds : 0;
     const double p99 = Tally::percentile(tally.latencies, 0.99) / 1000;
     if (players == 64) state.SetLabel(rate >= 10000 && p99 < 20 ? "target met" : "below target (10,000/s, p99 20 ms)");
 }
@@ -247,12 +257,13 @@ void BM_LargeProfile(benchmark::State& state) {
     const auto kPlayers = static_cast<std::size_t>(state.range(1));
     constexpr int kRounds = 8;
     devserver::DevServer server;
-    if (!startServer(server, state)) return;
+    const bool up = started(server);
     Tally all;
     std::vector<double> uploads, downloads;
     int round = 0;
     for (auto _ : state) {
-        std::vector<std::vector<double>> up(kPlayers), down(kPlayers), latencies(kPlayers);
+        if (!up) continue;
+        std::vector<std::vector<double>> ups(kPlayers), downs(kPlayers), latencies(kPlayers);
         together(kPlayers, all, [&](int p) {
             const auto u = static_cast<std::size_t>(p);
             Player player(server.port(), std::to_string(3000000 + round * 1000 + p), true);
@@ -260,18 +271,19 @@ void BM_LargeProfile(benchmark::State& state) {
                        "&level=1&credit=0.000000&xp=0&fb_status=0&score=0&country=US");
             for (int k = 0; k < kRounds; ++k) {
                 const std::string profile = profileHex(player.id(), k, digits);
-                player.upload(k + 1, profile, &up[u]);
-                player.checkProfile(profile, &down[u]);
+                player.upload(k + 1, profile, &ups[u]);
+                player.checkProfile(profile, &downs[u]);
             }
             latencies[u] = std::move(player.latencies());
         });
         for (std::size_t p = 0; p < kPlayers; ++p) {
             all.add(latencies[p]);
-            uploads.insert(uploads.end(), up[p].begin(), up[p].end());
-            downloads.insert(downloads.end(), down[p].begin(), down[p].end());
+            uploads.insert(uploads.end(), ups[p].begin(), ups[p].end());
+            downloads.insert(downloads.end(), downs[p].begin(), downs[p].end());
         }
         ++round;
     }
+    markIfDown(state, up);
     all.report(state);
     state.counters["upload_p50_ms"] = Tally::percentile(uploads, 0.50) / 1000;
     state.counters["upload_p99_ms"] = Tally::percentile(uploads, 0.99) / 1000;
