@@ -22,7 +22,7 @@ constexpr std::int64_t kDay = 86400;
 constexpr int kMaxListed = 50;  // gifts listed in one checkGift answer
 constexpr std::int64_t kTicketSeconds = 21600;
 // Arrays and objects nested in one another in a profile; the game's own profile nests a few deep.
-constexpr int kMaxProfileDepth = 128;
+constexpr int kMaxProfileDepth = 512;
 
 std::string fail(const std::string& why) { return JsonObject().add("flag", 0).add("error", why).str(); }
 std::string ok() { return JsonObject().add("flag", 1).str(); }

@@ -153,8 +153,8 @@ TEST_F(ServerTest, DeeplyNestedProfilesAreRefusedWithoutHarm) {
              for (int i = 0; i < 150000; ++i) t += "{\"a\":";
              return t + "1" + std::string(150000, '}');
          }(), false},
-        {"128 levels", nested(128), true},
-        {"129 levels", nested(129), false},
+        {"512 levels", nested(512), true},
+        {"513 levels", nested(513), false},
     };
     std::string stored = hex(kProfile);
     for (const Case& c : cases) {
