@@ -164,88 +164,69 @@ struct Tally {
     }
 };
 
-bool started(devserver::DevServer& server) {
-    if (server.start()) return true;
-    fail("the server does not start: " + server.lastError());
-    return false;
-}
-
-// A run whose server did not start still goes through its iterations (doing nothing) and is
-// marked afterwards: the library's aggregation of repetitions requires every run to have the
-// same number of iterations.
-void markIfDown(benchmark::State& state, bool up) {
-    if (!up) state.SkipWithError("the server does not start");
-}
-
-// Runs `play(index)` on `count` threads at once and adds the wall time to the tally.
+// Runs `players` simulated players at once in every iteration, each through `play(player, index)`,
+// against a server of the run's own, and gives their requests. A run whose server did not start
+// still goes through its iterations (doing nothing) and is marked afterwards: the library's
+// aggregation of repetitions requires every run to have the same number of iterations.
 template <class Play>
-void together(std::size_t count, Tally& tally, Play play) {
-    const auto start = Clock::now();
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < count; ++i) threads.emplace_back(play, static_cast<int>(i));
-    for (auto& t : threads) t.join();
-    tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+Tally playTogether(benchmark::State& state, std::size_t players, int idBase, bool keepAlive, Play play) {
+    devserver::DevServer server;
+    const bool up = server.start();
+    if (!up) fail("the server does not start: " + server.lastError());
+    Tally tally;
+    int round = 0;
+    for (auto _ : state) {
+        if (!up) continue;
+        std::vector<std::vector<double>> latencies(players);
+        const auto start = Clock::now();
+        std::vector<std::thread> threads;
+        for (std::size_t p = 0; p < players; ++p)
+            threads.emplace_back([&, p] {
+                Player player(server.port(), std::to_string(idBase + round * 1000 + static_cast<int>(p)), keepAlive);
+                play(player, p);
+                latencies[p] = std::move(player.latencies());
+            });
+        for (auto& t : threads) t.join();
+        tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        for (auto& l : latencies) tally.add(l);
+        ++round;
+    }
+    if (!up) state.SkipWithError("the server does not start");
+    return tally;
 }
 
 void BM_StartAndUpload(benchmark::State& state) {
-    constexpr int kPlayers = 50, kUploads = 10;
-    devserver::DevServer server;
-    const bool up = started(server);
-    Tally tally;
-    int round = 0;
-    for (auto _ : state) {
-        if (!up) continue;
-        std::vector<std::vector<double>> latencies(kPlayers);
-        together(kPlayers, tally, [&](int p) {
-            Player player(server.port(), std::to_string(1000000 + round * 1000 + p), false);
-            player.startUp();
-            std::string last;
-            for (int k = 0; k < kUploads; ++k) {
-                last = profileHex(player.id(), k, kGameProfileHexDigits);
-                player.upload(k + 1, last);
-                player.get("updateTournament?Version=1&userId=" + player.id() + "&avg_bet=1500.000000&betNow=1500");
-            }
-            player.checkProfile(last);
-            latencies[static_cast<std::size_t>(p)] = std::move(player.latencies());
-        });
-        for (auto& l : latencies) tally.add(l);
-        ++round;
-    }
-    markIfDown(state, up);
-    tally.report(state);
+    constexpr int kUploads = 10;
+    playTogether(state, 50, 1000000, false, [](Player& player, std::size_t) {
+        player.startUp();
+        std::string last;
+        for (int k = 0; k < kUploads; ++k) {
+            last = profileHex(player.id(), k, kGameProfileHexDigits);
+            player.upload(k + 1, last);
+            player.get("updateTournament?Version=1&userId=" + player.id() + "&avg_bet=1500.000000&betNow=1500");
+        }
+        player.checkProfile(last);
+    }).report(state);
 }
 
 void BM_KeepAliveMix(benchmark::State& state) {
-    const int players = static_cast<int>(state.range(0));
+    const auto players = static_cast<std::size_t>(state.range(0));
     constexpr int kSpins = 240;
-    devserver::DevServer server;
-    const bool up = started(server);
-    Tally tally;
-    int round = 0;
-    for (auto _ : state) {
-        if (!up) continue;
-        std::vector<std::vector<double>> latencies(static_cast<std::size_t>(players));
-        together(static_cast<std::size_t>(players), tally, [&](int p) {
-            Player player(server.port(), std::to_string(2000000 + round * 1000 + p), true);
-            player.startUp();
-            const std::string report = "updateTournament?Version=1&userId=" + player.id() + "&avg_bet=1500.000000&betNow=";
-            std::string last;
-            for (int spin = 1; spin <= kSpins; ++spin) {
-                player.get(report + std::to_string(500 * (1 + spin % 3)));
-                if (spin % 4 == 0) {
-                    last = profileHex(player.id(), spin, kGameProfileHexDigits);
-                    player.upload(1 + spin / 40, last);
-                }
-                if (spin % 60 == 0) player.get("getWinner?location=" + std::to_string(1 + p % 19));
-                if (spin % 75 == 0) player.get("getTournamentInfo?userId=" + player.id());
+    const Tally tally = playTogether(state, players, 2000000, true, [](Player& player, std::size_t p) {
+        player.startUp();
+        const std::string report = "updateTournament?Version=1&userId=" + player.id() + "&avg_bet=1500.000000&betNow=";
+        std::string last;
+        for (int spin = 1; spin <= kSpins; ++spin) {
+            player.get(report + std::to_string(500 * (1 + spin % 3)));
+            if (spin % 4 == 0) {
+                last = profileHex(player.id(), spin, kGameProfileHexDigits);
+                player.upload(1 + spin / 40, last);
             }
-            player.checkProfile(last);
-            latencies[static_cast<std::size_t>(p)] = std::move(player.latencies());
-        });
-        for (auto& l : latencies) tally.add(l);
-        ++round;
-    }
-    markIfDown(state, up);
+            if (spin % 60 == 0) player.get("getWinner?location=" + std::to_string(1 + p % 19));
+            if (spin % 75 == 0) player.get("getTournamentInfo?userId=" + player.id());
+        }
+        player.checkProfile(last);
+    });
     tally.report(state);
     const double rate = tally.seconds > 0 ? static_cast<double>(tally.latencies.size()) / tally.seconds : 0;
     const double p99 = Tally::percentile(tally.latencies, 0.99) / 1000;
@@ -254,37 +235,23 @@ void BM_KeepAliveMix(benchmark::State& state) {
 
 void BM_LargeProfile(benchmark::State& state) {
     const auto digits = static_cast<std::size_t>(state.range(0));
-    const auto kPlayers = static_cast<std::size_t>(state.range(1));
+    const auto players = static_cast<std::size_t>(state.range(1));
     constexpr int kRounds = 8;
-    devserver::DevServer server;
-    const bool up = started(server);
-    Tally all;
-    std::vector<double> uploads, downloads;
-    int round = 0;
-    for (auto _ : state) {
-        if (!up) continue;
-        std::vector<std::vector<double>> ups(kPlayers), downs(kPlayers), latencies(kPlayers);
-        together(kPlayers, all, [&](int p) {
-            const auto u = static_cast<std::size_t>(p);
-            Player player(server.port(), std::to_string(3000000 + round * 1000 + p), true);
-            player.get("createUser?Version=1&name=guest" + player.id() + "&username=" + player.id() +
-                       "&level=1&credit=0.000000&xp=0&fb_status=0&score=0&country=US");
-            for (int k = 0; k < kRounds; ++k) {
-                const std::string profile = profileHex(player.id(), k, digits);
-                player.upload(k + 1, profile, &ups[u]);
-                player.checkProfile(profile, &downs[u]);
-            }
-            latencies[u] = std::move(player.latencies());
-        });
-        for (std::size_t p = 0; p < kPlayers; ++p) {
-            all.add(latencies[p]);
-            uploads.insert(uploads.end(), ups[p].begin(), ups[p].end());
-            downloads.insert(downloads.end(), downs[p].begin(), downs[p].end());
+    std::vector<std::vector<double>> ups(players), downs(players);  // each player's own
+    playTogether(state, players, 3000000, true, [&](Player& player, std::size_t p) {
+        player.get("createUser?Version=1&name=guest" + player.id() + "&username=" + player.id() +
+                   "&level=1&credit=0.000000&xp=0&fb_status=0&score=0&country=US");
+        for (int k = 0; k < kRounds; ++k) {
+            const std::string profile = profileHex(player.id(), k, digits);
+            player.upload(k + 1, profile, &ups[p]);
+            player.checkProfile(profile, &downs[p]);
         }
-        ++round;
+    }).report(state);
+    std::vector<double> uploads, downloads;
+    for (std::size_t p = 0; p < players; ++p) {
+        uploads.insert(uploads.end(), ups[p].begin(), ups[p].end());
+        downloads.insert(downloads.end(), downs[p].begin(), downs[p].end());
     }
-    markIfDown(state, up);
-    all.report(state);
     state.counters["upload_p50_ms"] = Tally::percentile(uploads, 0.50) / 1000;
     state.counters["upload_p99_ms"] = Tally::percentile(uploads, 0.99) / 1000;
     state.counters["download_p50_ms"] = Tally::percentile(downloads, 0.50) / 1000;
