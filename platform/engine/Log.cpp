@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -9,10 +10,15 @@ namespace engine {
 namespace {
 std::mutex g_logMutex;
 LogCapture* g_capture = nullptr;
-bool g_quiet = false;
+std::atomic<bool> g_quiet{false};
+std::atomic<int> g_captures{0};
 }  // namespace
 
-void setLogQuiet(bool quiet) { g_quiet = quiet; }
+void setLogQuiet(bool quiet) { g_quiet.store(quiet, std::memory_order_relaxed); }
+
+bool logEnabled() {
+    return !g_quiet.load(std::memory_order_relaxed) || g_captures.load(std::memory_order_relaxed) > 0;
+}
 
 void log(const char* format, ...) {
     char stackBuf[1024];
@@ -36,18 +42,20 @@ void log(const char* format, ...) {
 
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_capture) g_capture->_lines.push_back(line);
-    if (!g_quiet) fprintf(stderr, "%s\n", line.c_str());
+    if (!g_quiet.load(std::memory_order_relaxed)) fprintf(stderr, "%s\n", line.c_str());
 }
 
 LogCapture::LogCapture() {
     std::lock_guard<std::mutex> lock(g_logMutex);
     _previous = g_capture;
     g_capture = this;
+    g_captures.fetch_add(1, std::memory_order_relaxed);
 }
 
 LogCapture::~LogCapture() {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_capture = _previous;
+    g_captures.fetch_sub(1, std::memory_order_relaxed);
 }
 
 bool LogCapture::contains(const std::string& needle) const {

@@ -29,4 +29,8 @@ private:
 // Silences the stderr echo of log lines (captures still receive them).
 void setLogQuiet(bool quiet);
 
+// Whether a log line would go anywhere (echoed, or received by a capture); a caller on a hot
+// path checks it before formatting a line.
+bool logEnabled();
+
 }  // namespace engine

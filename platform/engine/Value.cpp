@@ -44,9 +44,7 @@ std::string formatDouble(double d) {
 }
 }  // namespace
 
-Value::Value() : _type(Type::NONE) { _field.intVal = 0; }
 Value::Value(unsigned char v) : _type(Type::BYTE) { _field.byteVal = v; }
-Value::Value(int v) : _type(Type::INTEGER) { _field.intVal = v; }
 Value::Value(unsigned int v) : _type(Type::UNSIGNED) { _field.unsignedVal = v; }
 Value::Value(long long v) {
     if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
@@ -71,27 +69,11 @@ Value::Value(const ValueMapIntKey& v) : _type(Type::INT_KEY_MAP) { _field.intKey
 Value::Value(ValueMapIntKey&& v) : _type(Type::INT_KEY_MAP) { _field.intKeyMapVal = new ValueMapIntKey(std::move(v)); }
 
 Value::Value(const Value& other) : _type(Type::NONE) { copyFrom(other); }
-Value::Value(Value&& other) noexcept : _field(other._field), _type(other._type) {
-    other._type = Type::NONE;
-    other._field.intVal = 0;
-}
-Value::~Value() { clear(); }
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
         Value tmp(other);
         *this = std::move(tmp);
-    }
-    return *this;
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        clear();
-        _field = other._field;
-        _type = other._type;
-        other._type = Type::NONE;
-        other._field.intVal = 0;
     }
     return *this;
 }

@@ -20,9 +20,9 @@ public:
 
     static const Value Null;
 
-    Value();
+    Value() : _type(Type::NONE) { _field.intVal = 0; }
     explicit Value(unsigned char v);
-    explicit Value(int v);
+    explicit Value(int v) : _type(Type::INTEGER) { _field.intVal = v; }
     explicit Value(unsigned int v);
     explicit Value(long long v);  // stored as DOUBLE when outside int range, else INTEGER
     explicit Value(float v);
@@ -39,11 +39,26 @@ public:
     explicit Value(ValueMapIntKey&& v);
 
     Value(const Value& other);
-    Value(Value&& other) noexcept;
-    ~Value();
+    Value(Value&& other) noexcept : _field(other._field), _type(other._type) {
+        other._type = Type::NONE;
+        other._field.intVal = 0;
+    }
+    // Only strings and containers own storage; the other kinds need nothing freed.
+    ~Value() {
+        if (_type >= Type::STRING) clear();
+    }
 
     Value& operator=(const Value& other);
-    Value& operator=(Value&& other) noexcept;
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            if (_type >= Type::STRING) clear();
+            _field = other._field;
+            _type = other._type;
+            other._type = Type::NONE;
+            other._field.intVal = 0;
+        }
+        return *this;
+    }
     Value& operator=(unsigned char v) { return *this = Value(v); }
     Value& operator=(int v) { return *this = Value(v); }
     Value& operator=(unsigned int v) { return *this = Value(v); }

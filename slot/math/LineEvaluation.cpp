@@ -40,23 +40,28 @@ constexpr uint8_t kBitCount[32] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 
                                    1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5};
 inline int bits(unsigned mask) { return kBitCount[mask & 31]; }
 
-// What the first three cells of a line, read from one end (a, b, c), allow as an aligned run
-// from that end: the jackpot symbol when it stands first (its run is read over its own reels and
-// may be shorter than three), the one ordinary symbol that all non-wild cells show, kAllWild when
-// all three are wilds (then any symbol on the line may run), or kNoRun. No other symbol can run
-// from that end. Indexed a * 256 + b * 16 + c.
-constexpr int8_t kNoRun = -1;
-constexpr int8_t kAllWild = -2;
+// The aligned modes settle most lines from a few table lookups. What the first three cells of a
+// line, read from one end (a, b, c), allow to run from that end: the one ordinary symbol (L1..H5)
+// that every non-wild cell of them shows, kNoRunner when none can, or kUnsettled when the general
+// rule must decide (three wilds, after which any symbol of the line may run, or the jackpot symbol
+// first, whose run is read over its own reels). Indexed a * 256 + b * 16 + c; cells are 0..13.
+constexpr uint8_t kNoRunner = 14;
+constexpr uint8_t kUnsettled = 15;
 constexpr int kTriple = 16 * 16 * 16;
-struct RunStarts {
-    int8_t side[kTriple]{};
-    constexpr RunStarts() {
+inline constexpr unsigned triple(unsigned a, unsigned b, unsigned c) { return a << 8 | b << 4 | c; }
+
+struct RunTables {
+    uint8_t runner[kTriple]{};
+    // For a runner x and the line's two further cells d, e from the same end: the run's length
+    // 3..5 (x or wild continue it). Indexed x * 256 + d * 16 + e.
+    uint8_t length[kTriple]{};
+    constexpr RunTables() {
         for (int a = 0; a < 16; ++a)
             for (int b = 0; b < 16; ++b)
                 for (int c = 0; c < 16; ++c) {
-                    int8_t v = kNoRun;
+                    uint8_t v = kNoRunner;
                     if (a == kSymbolJackpot) {
-                        v = kSymbolJackpot;
+                        v = kUnsettled;
                     } else {
                         int x = -1;
                         bool ordinary = true;
@@ -65,20 +70,15 @@ struct RunStarts {
                             if (cell > kSymbolH5 || (x >= 0 && cell != x)) ordinary = false;
                             x = cell;
                         }
-                        if (ordinary) v = x < 0 ? kAllWild : static_cast<int8_t>(x);
+                        if (ordinary) v = x < 0 ? kUnsettled : static_cast<uint8_t>(x);
                     }
-                    side[(a << 8) | (b << 4) | c] = v;
+                    runner[triple(a, b, c)] = v;
+                    const bool four = b == a || b == kSymbolWild;
+                    length[triple(a, b, c)] = static_cast<uint8_t>(3 + four + (four && (c == a || c == kSymbolWild)));
                 }
     }
 };
-constexpr RunStarts kRunStarts;
-
-inline int8_t runStart(unsigned a, unsigned b, unsigned c) { return kRunStarts.side[(a << 8) | (b << 4) | c]; }
-
-inline unsigned cellSymbol(int32_t v) {
-    const unsigned s = static_cast<unsigned>(v);
-    return s > kSymbolOrb ? static_cast<unsigned>(kSymbolOrb) : s;
-}
+constexpr RunTables kRuns;
 
 struct Run {
     SlotList reels;
@@ -130,10 +130,6 @@ inline void appendWin(std::vector<line_win>& wins, int symbol, const SlotList& r
     w.payout = payout;
 }
 
-}  // namespace
-
-namespace {
-
 // Pays the candidate symbols of one line (ascending ids, with their own reels) by the rules of
 // the pay type; appends the records and returns their payout sum.
 int64_t payCandidates(const int* symbols, const unsigned* ownReels, int candidates, unsigned wildMask,
@@ -141,9 +137,9 @@ int64_t payCandidates(const int* symbols, const unsigned* ownReels, int candidat
     const int wilds = bits(wildMask);
     Run run;
     if (modes.payType == 0) {
-        // Best symbol only. The best value is kept as it is (not truncated), so that a lower
-        // later value cannot replace it; ties keep the lower id.
-        double best = -1.0;
+        // Best symbol only. The best so far is kept truncated, and a later value is compared with
+        // it as it stands: 2.2 after 2.5 (kept as 2) replaces it and pays 2. Ties keep the lower id.
+        int64_t best = -1;
         int chosen = -1;
         Run chosenRun;
         for (int k = 0; k < candidates; ++k) {
@@ -151,16 +147,15 @@ int64_t payCandidates(const int* symbols, const unsigned* ownReels, int candidat
             const int count = sym == kSymbolWild ? wilds : bits(ownReels[k]) + wilds;
             if (!hasWon(sym, ownReels[k], wildMask, count, modes.payLinesMode, run)) continue;
             const double v = payouts.value(sym, run.count);
-            if (v != 0.0 && v > best) {
-                best = v;
+            if (v != 0.0 && v > static_cast<double>(best)) {
+                best = static_cast<int64_t>(v);
                 chosen = sym;
                 chosenRun = run;
             }
         }
         if (chosen < 0) return 0;
-        const int64_t p = static_cast<int64_t>(best);
-        appendWin(wins, chosen, rows, chosenRun.reels, wildMask, chosenRun.count, p);
-        return p;
+        appendWin(wins, chosen, rows, chosenRun.reels, wildMask, chosenRun.count, best);
+        return best;
     }
     // Every winning symbol.
     int64_t sum = 0;
@@ -175,25 +170,6 @@ int64_t payCandidates(const int* symbols, const unsigned* ownReels, int candidat
         sum += p;
     }
     return sum;
-}
-
-// A five-reel line in an aligned mode whose run starts allow at most the symbols `left` and
-// `right` (kNoRun for none): only those can win, so only they are paid.
-int64_t evaluateAlignedLine(const int* s, int8_t left, int8_t right, const SlotList& rows, const PayoutTable& payouts,
-                            PlayModes modes, std::vector<line_win>& wins) {
-    if (left == kAllWild || right == kAllWild) return evaluateLineSymbols(s, kReelCount, rows, payouts, modes, wins);
-    int symbols[2] = {kNoRun, kNoRun};
-    int candidates = 0;
-    if (left >= 0) symbols[candidates++] = left;
-    if (right >= 0 && right != left) symbols[candidates++] = right;
-    if (candidates == 2 && symbols[1] < symbols[0]) std::swap(symbols[0], symbols[1]);
-    unsigned wildMask = 0, own[2] = {0, 0};
-    for (int i = 0; i < kReelCount; ++i) {
-        wildMask |= static_cast<unsigned>(s[i] == kSymbolWild) << i;
-        own[0] |= static_cast<unsigned>(s[i] == symbols[0]) << i;
-        own[1] |= static_cast<unsigned>(candidates == 2 && s[i] == symbols[1]) << i;
-    }
-    return payCandidates(symbols, own, candidates, wildMask, rows, payouts, modes, wins);
 }
 
 }  // namespace
@@ -327,15 +303,20 @@ int bet_hand::number_of_played_lines() const {
 
 void bet_hand::compilePlayed() {
     _played.clear();
+    _rows.clear();
+    _quick = true;
     for (int k = 0; k <= current_bet_set && k < static_cast<int>(bet_sets.size()); ++k) {
         for (const line_bet& line : bet_sets[k]) {
             PlayedLine p;
-            p.length = static_cast<int>(line.pattern.size());
+            SlotList rows;
+            p.length = static_cast<uint8_t>(line.pattern.size() < kReelCount ? line.pattern.size() : kReelCount);
             for (int i = 0; i < p.length; ++i) {
-                p.offsets[i] = line.pattern[i] * kReelCount + i;
-                p.rows.push_back(line.pattern[i]);
+                p.cell[i] = static_cast<uint8_t>(line.pattern[i] * kReelCount + i);
+                rows.push_back(line.pattern[i]);
             }
+            _quick = _quick && p.length == kReelCount;
             _played.push_back(p);
+            _rows.push_back(rows);
         }
     }
     // Every played line can add at most one record per symbol on it.
@@ -348,57 +329,179 @@ int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTabl
     return evaluate_finished_bet(field, payouts, out, PlayModes::current());
 }
 
-int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTable& payouts, std::vector<line_win>& out,
-                                        PlayModes modes) const {
-    // Only lines that can hold a win are evaluated in full: for the aligned modes the first
-    // three cells from the start (mode 1: or from the end) must be able to begin a run; for
-    // mode 2 some symbol must count three with the wilds. The test runs without branches over
-    // up to 64 lines at a time, then the candidates are evaluated in line order.
-    uint8_t cells[kFieldRowCount * kReelCount];
-    const int32_t* raw = &field[0][0];
-    for (int i = 0; i < kFieldRowCount * kReelCount; ++i) cells[i] = static_cast<uint8_t>(cellSymbol(raw[i]));
-    const size_t total = _played.size();
-    int64_t sum = 0;
+namespace {
+
+using PlayedLine = bet_hand::PlayedLine;
+constexpr int kCells = kFieldRowCount * kReelCount;
+
+// The reels of a mask, ascending; runs of 0..5 reels from reel 0 and from reel 4.
+struct ReelLists {
+    SlotList ofMask[32];
+    SlotList left[kReelCount + 1], right[kReelCount + 1];
+    ReelLists() {
+        for (unsigned m = 0; m < 32; ++m)
+            for (int i = 0; i < kReelCount; ++i)
+                if (m & (1u << i)) ofMask[m].push_back(i);
+        for (int n = 0; n <= kReelCount; ++n)
+            for (int j = 0; j < n; ++j) {
+                left[n].push_back(j);
+                right[n].push_back(4 - j);
+            }
+    }
+};
+const ReelLists kReelLists;
+
+// A cell as the general rule reads it: 14 and 15 (which the tables read like the orb) as the orb.
+inline int cellAt(const int32_t* cells, int cell) {
+    const int v = cells[cell];
+    return v > kSymbolOrb ? kSymbolOrb : v;
+}
+
+inline unsigned wildReels(const int32_t* cells, const PlayedLine& line) {
+    unsigned mask = 0;
+    for (int i = 0; i < kReelCount; ++i) mask |= static_cast<unsigned>(cells[line.cell[i]] == kSymbolWild) << i;
+    return mask;
+}
+
+inline int64_t evaluateInFull(const int32_t* cells, const PlayedLine& line, const SlotList& rows,
+                              const PayoutTable& payouts, PlayModes modes, std::vector<line_win>& out) {
     int s[kReelCount];
+    for (int i = 0; i < line.length; ++i) s[i] = cellAt(cells, line.cell[i]);
+    return evaluateLineSymbols(s, line.length, rows, payouts, modes, out);
+}
+
+inline void appendRecord(std::vector<line_win>& out, int symbol, const SlotList& rows, const SlotList& reels,
+                         unsigned wildMask, int count, int64_t payout) {
+    line_win& w = out.emplace_back();
+    w.symbol = symbol;
+    w.pattern = rows;
+    w.symbol_positions = reels;
+    if (symbol != kSymbolWild) w.joker_positions = kReelLists.ofMask[wildMask];
+    w.count = count;
+    w.payout = payout;
+}
+
+// Mode 0, a jackpot symbol on reel 0: no other symbol can run, and the jackpot symbol's run is
+// read over its own reels, with the wilds counted only for the first test.
+inline int64_t evaluateJackpotFirst(const int32_t* cells, const PlayedLine& line, const SlotList& rows,
+                                    const PayoutTable& payouts, std::vector<line_win>& out) {
+    unsigned own = 0;
+    for (int i = 0; i < kReelCount; ++i) own |= static_cast<unsigned>(cells[line.cell[i]] == kSymbolJackpot) << i;
+    const unsigned wildMask = wildReels(cells, line);
+    if (bits(own) + bits(wildMask) < 3) return 0;
+    const int run = std::countr_one(own);
+    if (run < 3 && run != bits(own)) return 0;
+    const double v = payouts.value(kSymbolJackpot, run);
+    if (v == 0.0) return 0;
+    const int64_t payout = static_cast<int64_t>(v);
+    appendRecord(out, kSymbolJackpot, rows, kReelLists.left[run], wildMask, run, payout);
+    return payout;
+}
+
+// The played lines of an aligned mode, all of five reels, on a field whose cells are all 0..15.
+// A first pass without branches marks the lines that make a record or that the tables cannot
+// settle; the second takes the marked lines in line order.
+template <int Mode>
+int64_t evaluateAligned(const int32_t* cells, const std::vector<PlayedLine>& lines, const std::vector<SlotList>& rows,
+                        const PayoutTable& payouts, PlayModes modes, std::vector<line_win>& out) {
+    const size_t total = lines.size();
+    int64_t sum = 0;
     for (size_t base = 0; base < total; base += 64) {
         const size_t end = total - base < 64 ? total : base + 64;
-        uint64_t candidates = 0;
+        uint64_t marked = 0;
         for (size_t k = base; k < end; ++k) {
-            const PlayedLine& line = _played[k];
-            bool candidate;
-            if (line.length == kReelCount) {
-                const unsigned s0 = cells[line.offsets[0]], s1 = cells[line.offsets[1]],
-                               s2 = cells[line.offsets[2]];
-                if (modes.payLinesMode == 0) {
-                    candidate = runStart(s0, s1, s2) != kNoRun;
-                } else {
-                    const unsigned s3 = cells[line.offsets[3]], s4 = cells[line.offsets[4]];
-                    if (modes.payLinesMode == 1) {
-                        candidate = (runStart(s0, s1, s2) != kNoRun) | (runStart(s4, s3, s2) != kNoRun);
-                    } else {
-                        const int v[kReelCount] = {static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2),
-                                                   static_cast<int>(s3), static_cast<int>(s4)};
-                        candidate = mayWin(v, kReelCount);
-                    }
-                }
+            const PlayedLine& line = lines[k];
+            const unsigned a = static_cast<unsigned>(cells[line.cell[0]]), b = static_cast<unsigned>(cells[line.cell[1]]),
+                           c = static_cast<unsigned>(cells[line.cell[2]]), d = static_cast<unsigned>(cells[line.cell[3]]),
+                           e = static_cast<unsigned>(cells[line.cell[4]]);
+            const unsigned x = kRuns.runner[triple(a, b, c)];
+            const int32_t left = payouts.packedRunPayout(x, kRuns.length[triple(x, d, e)]);
+            unsigned mark;
+            if (Mode == 0) {
+                mark = static_cast<unsigned>(left & 1) | (x == kUnsettled);
             } else {
-                for (int i = 0; i < line.length; ++i) s[i] = static_cast<int>(cells[line.offsets[i]]);
-                candidate = mayWin(s, line.length);
+                const unsigned y = kRuns.runner[triple(e, d, c)];
+                const int32_t right = payouts.packedRunPayout(y, kRuns.length[triple(y, b, a)]);
+                const unsigned unsettled =
+                    (x == kUnsettled) | (y == kUnsettled) | ((x < kNoRunner) & (y < kNoRunner) & (x != y));
+                mark = static_cast<unsigned>((x < kNoRunner ? left : right) & 1) | unsettled;
             }
-            candidates |= static_cast<uint64_t>(candidate) << (k - base);
+            marked |= static_cast<uint64_t>(mark) << (k - base);
         }
-        while (candidates) {
-            const PlayedLine& line = _played[base + std::countr_zero(candidates)];
-            candidates &= candidates - 1;
-            for (int i = 0; i < line.length; ++i) s[i] = static_cast<int>(cells[line.offsets[i]]);
-            if (line.length == kReelCount && modes.payLinesMode != 2) {
-                const int8_t left = runStart(s[0], s[1], s[2]);
-                const int8_t right = modes.payLinesMode == 1 ? runStart(s[4], s[3], s[2]) : kNoRun;
-                sum += evaluateAlignedLine(s, left, right, line.rows, payouts, modes, out);
+        for (; marked; marked &= marked - 1) {
+            const size_t k = base + static_cast<size_t>(std::countr_zero(marked));
+            const PlayedLine& line = lines[k];
+            const unsigned a = static_cast<unsigned>(cells[line.cell[0]]), b = static_cast<unsigned>(cells[line.cell[1]]),
+                           c = static_cast<unsigned>(cells[line.cell[2]]), d = static_cast<unsigned>(cells[line.cell[3]]),
+                           e = static_cast<unsigned>(cells[line.cell[4]]);
+            const unsigned x = kRuns.runner[triple(a, b, c)];
+            const unsigned y = Mode == 1 ? kRuns.runner[triple(e, d, c)] : kNoRunner;
+            unsigned symbol, count;
+            bool fromLeft;
+            if (x < kNoRunner && (y == kNoRunner || y == x)) {
+                symbol = x;
+                count = kRuns.length[triple(x, d, e)];
+                fromLeft = true;
+            } else if (x == kNoRunner && y < kNoRunner) {
+                symbol = y;
+                count = kRuns.length[triple(y, b, a)];
+                fromLeft = false;
             } else {
-                sum += evaluateLineSymbols(s, line.length, line.rows, payouts, modes, out);
+                if (Mode == 0 && a == kSymbolJackpot)
+                    sum += evaluateJackpotFirst(cells, line, rows[k], payouts, out);
+                else
+                    sum += evaluateInFull(cells, line, rows[k], payouts, modes, out);
+                continue;
             }
+            const int64_t payout = payouts.packedRunPayout(symbol, count) >> 1;
+            appendRecord(out, static_cast<int>(symbol), rows[k], fromLeft ? kReelLists.left[count] : kReelLists.right[count],
+                         wildReels(cells, line), static_cast<int>(count), payout);
+            sum += payout;
         }
     }
     return sum;
+}
+
+// Any played lines in any mode: lines that cannot hold a win (mode 2: no symbol counts three with
+// the wilds; aligned modes: no run can start at an end) are skipped, the others evaluated in full.
+int64_t evaluateGeneral(const int32_t* cells, const std::vector<PlayedLine>& lines, const std::vector<SlotList>& rows,
+                        const PayoutTable& payouts, PlayModes modes, std::vector<line_win>& out) {
+    int64_t sum = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const PlayedLine& line = lines[k];
+        int s[kReelCount];
+        for (int i = 0; i < line.length; ++i) s[i] = cellAt(cells, line.cell[i]);
+        bool candidate;
+        if (line.length == kReelCount && modes.payLinesMode != 2) {
+            const unsigned left = kRuns.runner[triple(s[0], s[1], s[2])];
+            const unsigned right = modes.payLinesMode == 1 ? kRuns.runner[triple(s[4], s[3], s[2])] : kNoRunner;
+            candidate = left != kNoRunner || right != kNoRunner;
+        } else {
+            candidate = mayWin(s, line.length);
+        }
+        if (candidate) sum += evaluateLineSymbols(s, line.length, rows[k], payouts, modes, out);
+    }
+    return sum;
+}
+
+}  // namespace
+
+int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTable& payouts, std::vector<line_win>& out,
+                                        PlayModes modes) const {
+    // The tables read cells 0..15, 14 and 15 like the orb (which never pays); a field with other
+    // values (a damaged one) is read with those as the orb. A field drawn from the reel rules is
+    // read as it stands.
+    const int32_t* cells = &field[0][0];
+    uint32_t any = 0;
+    for (int i = 0; i < kCells; ++i) any |= static_cast<uint32_t>(cells[i]);
+    int32_t cleaned[kCells];
+    if (any > 15u) {
+        for (int i = 0; i < kCells; ++i) cleaned[i] = sanitizeSymbol(cells[i]);
+        cells = cleaned;
+    }
+    if (_quick && payouts.plain()) {
+        if (modes.payLinesMode == 0) return evaluateAligned<0>(cells, _played, _rows, payouts, modes, out);
+        if (modes.payLinesMode == 1) return evaluateAligned<1>(cells, _played, _rows, payouts, modes, out);
+    }
+    return evaluateGeneral(cells, _played, _rows, payouts, modes, out);
 }

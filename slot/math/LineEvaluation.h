@@ -4,6 +4,9 @@
 //
 // The evaluation allocates nothing per spin: records are kept inline (SlotList) and bet_hand
 // keeps its played lines resolved into cell offsets; `wins` keeps its capacity between spins.
+// In the aligned modes most lines are settled by table lookups on their end cells and the pay
+// table's packed values (PayoutTable::packedRunPayout), without a branch; only lines that make a
+// record or that the tables cannot settle are looked at further.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,14 +86,17 @@ public:
     std::vector<std::vector<line_bet>> bet_sets;
     std::vector<line_win> wins;
 
-private:
+    // A played line as the evaluation reads it: the cell (row * 5 + reel) of each of its reels.
     struct PlayedLine {
-        int length = 0;
-        int offsets[kReelCount]{};  // row * 5 + reel of each cell of the line
-        SlotList rows;
+        uint8_t cell[kReelCount]{};
+        uint8_t length = 0;
     };
+
+private:
     void compilePlayed();
-    std::vector<PlayedLine> _played;
+    std::vector<PlayedLine> _played;  // the lines of steps 0..current_bet_set, in order
+    std::vector<SlotList> _rows;      // their rows, for the records
+    bool _quick = true;               // every played line has five reels
 };
 
 // The evaluation of one line from its symbols (sanitized ids, one per reel 0..n-1, n <= 5),

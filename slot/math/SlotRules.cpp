@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "catalogue/Globals.h"
 #include "engine/Log.h"
@@ -96,7 +97,16 @@ double SlotRules::oneRunWithBet(int bet, int runMode) {
     data.scatterMultiplier = 0;
     SlotField& field = currentField();
     generateGameField(field);
-    calcSpec(st);
+    if (_tallyValid) {
+        // The draw counted its special symbols, and nothing changed the field since.
+        st.freeSpinSymbolCount = _tally.freeSpin;
+        st.bonusSymbolCount = _tally.bonus;
+        st.jackpotSymbolCount = _tally.jackpot;
+        st.orbCount = 0;
+    } else {
+        calcSpec(st);
+    }
+    _tallyValid = false;
     st.win += calcResult(field);
     st.freeSpinsAwarded = checkBonusGames(st);
     data.spinCount = addSaturated(data.spinCount, 1);
@@ -106,10 +116,11 @@ double SlotRules::oneRunWithBet(int bet, int runMode) {
     return st.win;
 }
 
-void SlotRules::drawField(SlotField& field) {
+bool SlotRules::drawField(SlotField& field, SpecialSymbolTally* tally) {
     if (distribution.load_state == vorsk_distribution::kLoadComplete) {
+        if (tally) return distribution.generate_field_by_distribution(field, data.bonusSpinStageOn, playedRows(), *tally);
         distribution.generate_field_by_distribution(field, data.bonusSpinStageOn);
-        return;
+        return false;
     }
     // Fallback: the reel strips, no stop repeated within a reel's column.
     const int rows = playedRows();
@@ -124,6 +135,7 @@ void SlotRules::drawField(SlotField& field) {
             field[row][reel] = pick < 0 ? kSymbolL1 : strip[pick];
         }
     }
+    return false;
 }
 
 void SlotRules::capSpecialSymbols(SlotField& field) {
@@ -147,25 +159,34 @@ void SlotRules::capSpecialSymbols(SlotField& field) {
 }
 
 void SlotRules::generateGameField(SlotField& field) {
-    drawField(field);
+    // The tally of the draw holds while no forced rule changes the field.
+    bool counted = drawField(field, &_tally);
     // Low-credit rescue.
     if (!data.bonusSpinStageOn && data.level <= kRescueMaxLevel) {
         if (data.under10KCount == 0 && data.credits < kRescueBonusCredits) {
             for (int reel = 0; reel < 3; ++reel) field[0][reel] = kSymbolBonus;
             data.under10KCount += 1;
+            counted = false;
         } else if (data.under10KCount > 0 && data.credits < kRescueFreeSpinCredits && data.sessionStatueWinCount == 0) {
             for (int reel = 0; reel < 3; ++reel) field[0][reel] = kSymbolFreeSpin;
             data.under5KCount += 1;
+            counted = false;
         }
     }
     if (gameCount % 10 == 9 && hooks) hooks->onRequestInterstitial();
-    engine::log("gameCount=%d", gameCount);
+    if (engine::logEnabled()) engine::log("gameCount=%d", gameCount);
     // The first big win of the run.
     if (gameCount == firstBigWinIndex) {
         const int row = static_cast<int>(random.rand48() % 3);
         for (int reel = 0; reel < 3; ++reel) field[row][reel] = kSymbolWild;
+        counted = false;
     }
-    capSpecialSymbols(field);
+    // A field whose reels show each special symbol at most once needs no cap.
+    if (!counted || _tally.repeated) {
+        capSpecialSymbols(field);
+        counted = false;
+    }
+    _tallyValid = counted;
 }
 
 void SlotRules::calcSpec(spinState& st) {
@@ -185,33 +206,65 @@ void SlotRules::calcSpec(spinState& st) {
     st.orbCount = 0;
 }
 
-engine::Value wonLineRecord(const line_win& w, int64_t payout, int mode) {
-    engine::ValueVector r;
-    r.reserve(13);
-    r.emplace_back(static_cast<long long>(payout));
-    r.emplace_back(mode == 2 ? kReelCount : w.count);
-    r.emplace_back(w.symbol);
+namespace {
+
+// Rewrites a record's element in place (no temporary to copy from).
+template <typename T>
+inline void setElement(engine::Value& element, T value) {
+    std::destroy_at(&element);
+    std::construct_at(&element, value);
+}
+
+}  // namespace
+
+void setWonLineRecord(engine::Value& record, const line_win& w, int64_t payout, int mode) {
+    engine::ValueVector& r = record.asValueVector();
+    r.resize(13);
+    setElement(r[0], static_cast<long long>(payout));
+    setElement(r[1], mode == 2 ? kReelCount : w.count);
+    setElement(r[2], w.symbol);
     // A pattern shorter than five reels continues on its last row.
     for (int i = 0; i < kReelCount; ++i) {
         const int row = w.pattern.empty() ? 0 : w.pattern[i < w.pattern.size() ? i : w.pattern.size() - 1];
-        r.emplace_back(row);
+        setElement(r[3 + i], row);
     }
     const SlotList& pos = w.symbol_positions;
     if (mode == 2 || pos.size() < 2) {
-        for (int i = 0; i < kReelCount; ++i) r.emplace_back(i);
+        for (int i = 0; i < kReelCount; ++i) setElement(r[8 + i], i);
     } else {
         const int step = pos[1] > pos[0] ? 1 : -1;
-        for (int i = 0; i < kReelCount; ++i) r.emplace_back((((pos[0] + step * i) % kReelCount) + kReelCount) % kReelCount);
+        for (int i = 0; i < kReelCount; ++i)
+            setElement(r[8 + i], (((pos[0] + step * i) % kReelCount) + kReelCount) % kReelCount);
     }
-    return engine::Value(std::move(r));
+}
+
+engine::Value& SlotRules::wonLineAt(size_t index) {
+    if (index < wonLines.size()) return wonLines[index];
+    if (!_keptWonLines.empty()) {
+        wonLines.push_back(std::move(_keptWonLines.back()));
+        _keptWonLines.pop_back();
+    } else {
+        wonLines.emplace_back();
+    }
+    return wonLines.back();
+}
+
+void SlotRules::keepWonLines(size_t count) {
+    while (wonLines.size() > count) {
+        _keptWonLines.push_back(std::move(wonLines.back()));
+        wonLines.pop_back();
+    }
 }
 
 double SlotRules::calcResult(const SlotField& field) {
-    wonLines.clear();
     hand.wins.clear();
     const int64_t b = hand.evaluate_finished_bet(field, distribution.payouts, hand.wins);
-    if (b <= 0) return 0.0;
+    if (b <= 0) {
+        keepWonLines(0);
+        return 0.0;
+    }
     int64_t total = 0;
+    size_t count = 0;
     for (const line_win& w : hand.wins) {
         int64_t p = w.payout;
         if (data.bonusSpinStageOn && w.symbol != kSymbolWild) {
@@ -219,9 +272,10 @@ double SlotRules::calcResult(const SlotField& field) {
             for (int i = 0; i < w.symbol_positions.size(); ++i) k += w.joker_positions.contains(w.symbol_positions[i]);
             if (k > 0) p = static_cast<int64_t>(static_cast<double>(p) * distribution.payouts.value(kSymbolWild, k));
         }
-        wonLines.push_back(wonLineRecord(w, p, payLinesMode));
+        setWonLineRecord(wonLineAt(count++), w, p, payLinesMode);
         total += p;
     }
+    keepWonLines(count);
     const int lines = hand.number_of_played_lines();
     if (lines <= 0) return 0.0;
     // The stake times the multiplier sum in 64 bits (the top bet overflows 32); a product beyond
@@ -280,7 +334,7 @@ void SlotRules::calcMaxReels() {
         data.reelLengths[reel] = kReelStripLength;
         std::vector<int32_t>& strip = data.reelStrips[reel];
         strip.resize(kReelStripLength);
-        for (int32_t& s : strip) s = distribution.getRandomSymbol();
+        distribution.fillRandomSymbols(strip.data(), kReelStripLength);
     }
 }
 

@@ -94,7 +94,8 @@ public:
     static int playedRows();
 
     // The won lines of the last calcResult: each a list of ints [payout, count, symbol,
-    // the line's row on reels 0..4, the five reels in drawing order].
+    // the line's row on reels 0..4, the five reels in drawing order]. The records and their
+    // storage are reused from run to run.
     engine::ValueVector wonLines;
     // The run whose gameCount equals it gets three wilds (set by the launch; -1 never).
     int firstBigWinIndex = -1;
@@ -106,10 +107,21 @@ public:
     SlotHooks* hooks;
 
 private:
-    void drawField(SlotField& field);
+    // Draws the field; with the distribution, also the tally of its special symbols (true then).
+    bool drawField(SlotField& field, SpecialSymbolTally* tally = nullptr);
     void capSpecialSymbols(SlotField& field);
+    // Record `index` of wonLines, made when missing (from the kept records first).
+    engine::Value& wonLineAt(size_t index);
+    // Keeps the records from `count` on for later runs and shortens wonLines to `count`.
+    void keepWonLines(size_t count);
+
     SlotField _noMachineField{};
+    engine::ValueVector _keptWonLines;
+    // The special symbols of the field generateGameField drew last, while no rule changed it.
+    SpecialSymbolTally _tally;
+    bool _tallyValid = false;
 };
 
-// A won-line record as the presentation reads it (see SlotRules::wonLines).
-engine::Value wonLineRecord(const line_win& win, int64_t payout, int payLinesMode);
+// Makes `record` the won-line record of a win as the presentation reads it (see
+// SlotRules::wonLines), reusing its storage.
+void setWonLineRecord(engine::Value& record, const line_win& win, int64_t payout, int payLinesMode);

@@ -1,9 +1,14 @@
 #include "slot/math/VorskDistribution.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "catalogue/Globals.h"
 #include "engine/Log.h"
@@ -20,14 +25,29 @@ void PayoutTable::clear() {
     _hasRow.fill(false);
     for (auto& row : _fast)
         for (double& v : row) v = 0.0;
+    for (auto& row : _packed)
+        for (int32_t& v : row) v = 0;
+    _plain = true;
 }
 
 void PayoutTable::setRow(int symbol, std::vector<double> values) {
     if (symbol < 0 || symbol >= kNamedSymbolCount) return;
     _rows[symbol] = std::move(values);
     _hasRow[symbol] = true;
+    resolve(symbol);
+}
+
+void PayoutTable::resolve(int symbol) {
+    const std::vector<double>& row = _rows[symbol];
+    for (int c = 0; c <= kMaxLineCount; ++c)
+        _fast[symbol][c] = (c >= 1 && c <= static_cast<int>(row.size())) ? row[c - 1] : 0.0;
+    _plain = true;
+    for (int s = 0; s < kNamedSymbolCount; ++s)
+        for (double v : _rows[s]) _plain = _plain && v >= 0.0 && v <= kMaxMultiplier;
+    if (symbol > kSymbolH5) return;
     for (int c = 0; c <= kMaxLineCount; ++c) {
-        _fast[symbol][c] = (c >= 1 && c <= static_cast<int>(_rows[symbol].size())) ? _rows[symbol][c - 1] : 0.0;
+        const double v = _fast[symbol][c];
+        _packed[symbol][c] = (v >= 0.0 && v <= kMaxMultiplier) ? static_cast<int32_t>(v) * 2 + (v != 0.0) : 0;
     }
 }
 
@@ -152,10 +172,12 @@ void vorsk_distribution::reset() {
     distribution_fs.clear();
     payouts.clear();
     line_patterns.clear();
-    for (auto& table : _columns)
-        for (auto& col : table) col.clear();
-    _rows[0] = _rows[1] = 0;
-    _reciprocal[0] = _reciprocal[1] = 0;
+    for (int t = 0; t < 2; ++t) {
+        _columns[t].clear();
+        _specials[t].clear();
+        _rows[t] = 0;
+        _reciprocal[t] = 0;
+    }
 }
 
 bool vorsk_distribution::fail(const std::string& why) {
@@ -165,18 +187,46 @@ bool vorsk_distribution::fail(const std::string& why) {
     return false;
 }
 
+namespace {
+
+// A running count of special symbols: free-spin scatters in bits 0..20, bonus scatters in bits
+// 21..41, jackpot symbols in bits 42..62 (a column has fewer than 2^21 stops).
+constexpr int kTallyBits = 21;
+constexpr uint64_t kTallyField = (uint64_t{1} << kTallyBits) - 1;
+// Bits set when a field counts 2 or more.
+constexpr uint64_t kTallyRepeated = (kTallyField - 1) | (kTallyField - 1) << kTallyBits | (kTallyField - 1) << (2 * kTallyBits);
+constexpr size_t kMaxTallyStops = kTallyField - kFieldRowCount;
+
+inline uint64_t specialCode(int32_t symbol) {
+    switch (symbol) {
+        case kSymbolFreeSpin: return 1;
+        case kSymbolBonus: return uint64_t{1} << kTallyBits;
+        case kSymbolJackpot: return uint64_t{1} << (2 * kTallyBits);
+        default: return 0;
+    }
+}
+
+}  // namespace
+
 void vorsk_distribution::compileColumns(bool freeSpins) {
     const auto& table = freeSpins ? distribution_fs : distribution;
     const size_t n = table.size();
     const int t = freeSpins ? 1 : 0;
     _rows[t] = static_cast<uint32_t>(n);
     _reciprocal[t] = n == 0 ? 0 : UINT64_MAX / n + 1;
+    _columns[t].clear();
+    _specials[t].clear();
+    if (n == 0) return;
+    const size_t stride = n + kFieldRowCount - 1;
+    _columns[t].reserve(stride * kReelCount);
+    for (int reel = 0; reel < kReelCount; ++reel)
+        for (size_t k = 0; k < stride; ++k) _columns[t].push_back(table[k % n][reel]);
+    if (n > kMaxTallyStops) return;  // no tally for such a table: the outcome rules count the field
+    _specials[t].reserve((stride + 1) * kReelCount);
     for (int reel = 0; reel < kReelCount; ++reel) {
-        auto& col = _columns[t][reel];
-        col.clear();
-        if (n == 0) continue;
-        col.reserve(n + kFieldRowCount - 1);
-        for (size_t k = 0; k < n + kFieldRowCount - 1; ++k) col.push_back(table[k % n][reel]);
+        uint64_t running = 0;
+        _specials[t].push_back(running);
+        for (size_t k = 0; k < stride; ++k) _specials[t].push_back(running += specialCode(table[k % n][reel]));
     }
 }
 
@@ -312,28 +362,176 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
     load_state = kLoadComplete;
 }
 
-void vorsk_distribution::generate_field_by_distribution(SlotField& field, bool freeSpins) {
-    const auto& table = freeSpins ? distribution_fs : distribution;
-    const uint32_t n = static_cast<uint32_t>(table.size());
-    if (n == 0) return;
-    const int t = freeSpins ? 1 : 0;
-    if (_rows[t] != n || _columns[t][0].size() != n + kFieldRowCount - 1) compileColumns(freeSpins);
+const int32_t* vorsk_distribution::columnsFor(int t) {
+    const size_t n = t == 1 ? distribution_fs.size() : distribution.size();
+    if (_rows[t] != n || _columns[t].size() != (n + kFieldRowCount - 1) * kReelCount) compileColumns(t == 1);
+    return _columns[t].data();
+}
+
+void vorsk_distribution::drawStops(int t, SlotField& field, uint32_t stops[kReelCount]) {
+    const int32_t* columns = columnsFor(t);
+    const uint32_t n = _rows[t];
     const uint64_t reciprocal = _reciprocal[t];
+    const size_t stride = n + kFieldRowCount - 1;
     for (int reel = 0; reel < kReelCount; ++reel) {
         const uint32_t s = fastRemainder(generator.next(), n, reciprocal);
-        const int32_t* col = _columns[t][reel].data() + s;
+        const int32_t* col = columns + reel * stride + s;
         field[0][reel] = col[0];
         field[1][reel] = col[1];
         field[2][reel] = col[2];
         field[3][reel] = col[3];
+        stops[reel] = s;
     }
 }
 
+void vorsk_distribution::generate_field_by_distribution(SlotField& field, bool freeSpins) {
+    const int t = freeSpins ? 1 : 0;
+    if ((freeSpins ? distribution_fs : distribution).empty()) return;
+    uint32_t stops[kReelCount];
+    drawStops(t, field, stops);
+}
+
+bool vorsk_distribution::generate_field_by_distribution(SlotField& field, bool freeSpins, int rows,
+                                                        SpecialSymbolTally& tally) {
+    const int t = freeSpins ? 1 : 0;
+    if ((freeSpins ? distribution_fs : distribution).empty()) return false;
+    uint32_t stops[kReelCount];
+    drawStops(t, field, stops);
+    rows = rows < 1 ? 1 : (rows > kFieldRowCount ? kFieldRowCount : rows);
+    if (_specials[t].empty()) {
+        // A table too long for the running counts: count the field itself.
+        SpecialSymbolTally counted;
+        for (int reel = 0; reel < kReelCount; ++reel) {
+            int f = 0, b = 0, j = 0;
+            for (int row = 0; row < rows; ++row) {
+                f += field[row][reel] == kSymbolFreeSpin;
+                b += field[row][reel] == kSymbolBonus;
+                j += field[row][reel] == kSymbolJackpot;
+            }
+            counted.freeSpin += f;
+            counted.bonus += b;
+            counted.jackpot += j;
+            counted.repeated = counted.repeated || f > 1 || b > 1 || j > 1;
+        }
+        tally = counted;
+        return true;
+    }
+    const uint64_t* running = _specials[t].data();
+    const size_t stride = _rows[t] + kFieldRowCount;
+    uint64_t sum = 0, repeated = 0;
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        const uint64_t* r = running + reel * stride + stops[reel];
+        const uint64_t window = r[rows] - r[0];
+        sum += window;
+        repeated |= window & kTallyRepeated;
+    }
+    tally.freeSpin = static_cast<int>(sum & kTallyField);
+    tally.bonus = static_cast<int>((sum >> kTallyBits) & kTallyField);
+    tally.jackpot = static_cast<int>((sum >> (2 * kTallyBits)) & kTallyField);
+    tally.repeated = repeated != 0;
+    return true;
+}
+
+int32_t vorsk_distribution::randomSymbol(const int32_t* columns, uint32_t n) {
+    const uint32_t row = fastRemainder(generator.next(), n, _reciprocal[0]);
+    const uint32_t reel = generator.next() % kReelCount;
+    return columns[reel * (n + kFieldRowCount - 1) + row];
+}
+
 int vorsk_distribution::getRandomSymbol() {
-    const uint32_t n = static_cast<uint32_t>(distribution.size());
-    if (n == 0) return kSymbolL1;
-    const auto& row = distribution[generator.next() % n];
-    return row[generator.next() % kReelCount];
+    if (distribution.empty()) return kSymbolL1;
+    return randomSymbol(columnsFor(0), _rows[0]);
+}
+
+namespace {
+
+// Draw i of a run of draws from a state s is s * 16807^i mod (2^31 - 1): the draws of a block
+// need no step after step. For the k-th symbol of a block: the powers of its row draw (2k + 1)
+// and of its reel draw (2k + 2).
+constexpr int kJumpBlock = 128;
+struct JumpPowers {
+    uint32_t row[kJumpBlock]{};
+    uint32_t reel[kJumpBlock]{};
+    constexpr JumpPowers() {
+        uint64_t p = 1;
+        for (int k = 0; k < kJumpBlock; ++k) {
+            p = p * 16807 % ParkMillerGenerator::kModulus;
+            row[k] = static_cast<uint32_t>(p);
+            p = p * 16807 % ParkMillerGenerator::kModulus;
+            reel[k] = static_cast<uint32_t>(p);
+        }
+    }
+};
+constexpr JumpPowers kJump;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SLOT_MATH_AVX2 1
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// a * b mod (2^31 - 1) in four 64-bit lanes (a, b below 2^31), as exact doubles.
+__attribute__((target("avx2"))) inline __m256d mulModAsDouble(__m256i a, __m256i b) {
+    const __m256i modulus = _mm256_set1_epi64x(ParkMillerGenerator::kModulus);
+    const __m256i p = _mm256_mul_epu32(a, b);
+    __m256i x = _mm256_add_epi64(_mm256_and_si256(p, modulus), _mm256_srli_epi64(p, 31));
+    const __m256i y = _mm256_sub_epi64(x, modulus);  // negative while x is below the modulus
+    x = _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(y), _mm256_castsi256_pd(x), _mm256_castsi256_pd(y)));
+    const __m256d magic = _mm256_set1_pd(4503599627370496.0);  // 2^52: its low bits take the integer
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(x, _mm256_castpd_si256(magic))), magic);
+}
+
+// v mod d for exact integers v below 2^31 and d below 2^20 (inverse = 1 / d): the quotient from
+// the rounded inverse is exact or one too small, so one correction is enough.
+__attribute__((target("avx2"))) inline __m256d remainderAsDouble(__m256d v, __m256d d, __m256d inverse) {
+    const __m256d q = _mm256_floor_pd(_mm256_mul_pd(v, inverse));
+    const __m256d r = _mm256_sub_pd(v, _mm256_mul_pd(q, d));
+    const __m256d less = _mm256_sub_pd(r, d);
+    return _mm256_blendv_pd(less, r, less);
+}
+
+// `count` symbols (a multiple of 4, at most kJumpBlock) from the state s; returns the new state.
+__attribute__((target("avx2"))) uint32_t fillBlockAvx2(uint32_t s, const int32_t* columns, uint32_t n,
+                                                       int32_t* out, int count) {
+    const __m256i state = _mm256_set1_epi64x(s);
+    const __m256d rows = _mm256_set1_pd(static_cast<double>(n)), rowsInverse = _mm256_set1_pd(1.0 / n);
+    const __m256d reels = _mm256_set1_pd(kReelCount), reelsInverse = _mm256_set1_pd(1.0 / kReelCount);
+    const __m256d stride = _mm256_set1_pd(static_cast<double>(n + kFieldRowCount - 1));
+    for (int k = 0; k < count; k += 4) {
+        const __m256i rowPowers = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kJump.row + k)));
+        const __m256i reelPowers = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kJump.reel + k)));
+        const __m256d row = remainderAsDouble(mulModAsDouble(state, rowPowers), rows, rowsInverse);
+        const __m256d reel = remainderAsDouble(mulModAsDouble(state, reelPowers), reels, reelsInverse);
+        const __m128i index = _mm256_cvtpd_epi32(_mm256_add_pd(_mm256_mul_pd(reel, stride), row));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_i32gather_epi32(columns, index, 4));
+    }
+    return static_cast<uint32_t>(static_cast<uint64_t>(s) * kJump.reel[count - 1] % ParkMillerGenerator::kModulus);
+}
+#endif
+
+}  // namespace
+
+void vorsk_distribution::fillRandomSymbols(int32_t* out, int count) {
+    if (count <= 0) return;
+    if (distribution.empty()) {
+        for (int i = 0; i < count; ++i) out[i] = kSymbolL1;
+        return;
+    }
+    const int32_t* columns = columnsFor(0);
+    const uint32_t n = _rows[0];
+    int done = 0;
+#ifdef SLOT_MATH_AVX2
+    if (n < (1u << 20) && haveAvx2()) {
+        while (count - done >= 4) {
+            const int block = std::min(count - done, kJumpBlock) & ~3;
+            generator.state = fillBlockAvx2(generator.state, columns, n, out + done, block);
+            done += block;
+        }
+    }
+#endif
+    for (; done < count; ++done) out[done] = randomSymbol(columns, n);
 }
 
 void vorsk_distribution::compileTables() {

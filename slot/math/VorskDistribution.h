@@ -40,11 +40,24 @@ public:
     const std::vector<double>& row(int symbol) const;
     bool empty() const;
 
+    // For the payline evaluation's quick path, resolved whenever a row is stored: for a symbol
+    // id 0..15 and a run length 0..7 (nothing outside those), the payout truncated, times two,
+    // plus 1 when the payout is not 0 (the line then makes a record). Only the ordinary symbols
+    // L1..H5 have values; every other id, and lengths outside 1..5, read 0.
+    int32_t packedRunPayout(unsigned symbol, unsigned length) const { return _packed[symbol][length]; }
+    // Whether every value is a multiplier 0..kMaxMultiplier (what a loaded file holds), so that the
+    // packed values are exact.
+    bool plain() const { return _plain; }
+
 private:
+    void resolve(int symbol);
+
     std::array<std::vector<double>, kNamedSymbolCount> _rows{};
     std::array<bool, kNamedSymbolCount> _hasRow{};
     // value(symbol, count) for counts 0..5 of every id 0..13, resolved when a row is stored.
     double _fast[kSymbolIdCount][kMaxLineCount + 1]{};
+    int32_t _packed[16][8]{};
+    bool _plain = true;
 };
 
 // The machine's minimal standard generator: next = state * 16807 mod (2^31 - 1), in 64-bit
@@ -68,6 +81,16 @@ public:
     uint32_t state = 1;
 };
 
+// The free-spin scatters, bonus scatters and jackpot symbols that a drawn field shows on its
+// played rows, and whether some reel shows one of them more than once (the outcome rules then cap
+// the field and count again).
+struct SpecialSymbolTally {
+    int freeSpin = 0;
+    int bonus = 0;
+    int jackpot = 0;
+    bool repeated = false;
+};
+
 class vorsk_distribution {
 public:
     // Seeds the generator from the real-time clock in nanoseconds (its low 32 bits).
@@ -89,10 +112,17 @@ public:
     // four consecutive stops of its column from an independent random stop (five generator
     // steps). With an empty table the field is left as it is and the generator does not move.
     void generate_field_by_distribution(SlotField& field, bool freeSpins);
+    // The same draw, with the tally of the special symbols on the first `rows` rows (1..4) of
+    // the field, worked out from tables kept per reel rule; false (tally untouched) when nothing
+    // was drawn.
+    bool generate_field_by_distribution(SlotField& field, bool freeSpins, int rows, SpecialSymbolTally& tally);
     // One random symbol of the base table (two generator steps); L1 while the table is empty.
     int getRandomSymbol();
+    // `count` random symbols, each what getRandomSymbol gives, in order: the generator ends where
+    // `count` calls would leave it.
+    void fillRandomSymbols(int32_t* out, int count);
     // Rebuilds the drawing columns from distribution and distribution_fs; needed only after
-    // editing those tables directly (a load does it).
+    // editing those tables directly (a load does it). The draws read the columns.
     void compileTables();
     // Whether "JL" pays for some count 1..5.
     bool hasJackpot() const;
@@ -117,13 +147,22 @@ public:
 private:
     bool fail(const std::string& why);
     void compileColumns(bool freeSpins);
+    // The drawing columns of a table, compiled again when the table's size changed.
+    const int32_t* columnsFor(int t);
+    // Draws the field from table t (five generator steps); the start stop of each reel in `stops`.
+    void drawStops(int t, SlotField& field, uint32_t stops[kReelCount]);
+    // getRandomSymbol on compiled columns of n > 0 stops.
+    int32_t randomSymbol(const int32_t* columns, uint32_t n);
 
-    // Per table and reel: the column of stops followed by its first three stops again, so that
-    // four consecutive stops from any start are contiguous.
-    std::vector<int32_t> _columns[2][kReelCount];
-    // Per table: the row count and its reciprocal for an exact remainder by multiplication.
+    // Per table: the row count n and its reciprocal for an exact remainder by multiplication;
+    // the columns of the five reels one after the other, each the column of stops followed by
+    // its first three stops again (n + 3 entries), so that four consecutive stops from any start
+    // are contiguous; and for each column the running count of its special symbols (n + 4
+    // entries), so that a window's count is one subtraction.
     uint32_t _rows[2]{};
     uint64_t _reciprocal[2]{};
+    std::vector<int32_t> _columns[2];
+    std::vector<uint64_t> _specials[2];
 };
 
 // v mod d for a 32-bit v and d > 0, from the reciprocal UINT64_MAX / d + 1 (exact for all such).

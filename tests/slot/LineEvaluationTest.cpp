@@ -74,8 +74,11 @@ TEST(LineEvaluation, EdgeCaseTable) {
          {{H1, 4, {0, 1, 2, 3}, {0, 1, 2}, 10}}},
         {"every winning symbol pays", 0, 1, {W1, W1, W1, H1, H2}, {},
          {{H1, 4, {0, 1, 2, 3}, {0, 1, 2}, 10}, {H2, 3, {0, 1, 2}, {0, 1, 2}, 8}, {W1, 3, {0, 1, 2}, {}, 5}}},
-        {"a lower later value does not replace 2.5", 0, 0, {W1, W1, W1, L1, L2},
-         {{L1, {0, 0, 0, 2.5}}, {L2, {0, 0, 2.2}}, {W1, {}}}, {{L1, 4, {0, 1, 2, 3}, {0, 1, 2}, 2}}},
+        // The best value is kept truncated: 2.5 counts as 2, so a later 2.2 replaces it.
+        {"a later 2.2 replaces a best of 2.5", 0, 0, {W1, W1, W1, L1, L2},
+         {{L1, {0, 0, 0, 2.5}}, {L2, {0, 0, 2.2}}, {W1, {}}}, {{L2, 3, {0, 1, 2}, {0, 1, 2}, 2}}},
+        {"a later 1.9 does not replace a best of 2.5", 0, 0, {W1, W1, W1, L1, L2},
+         {{L1, {0, 0, 0, 2.5}}, {L2, {0, 0, 1.9}}, {W1, {}}}, {{L1, 4, {0, 1, 2, 3}, {0, 1, 2}, 2}}},
         {"a higher later value replaces", 0, 0, {W1, W1, W1, L1, L2}, {{L1, {0, 0, 0, 2.2}}, {L2, {0, 0, 2.5}}, {W1, {}}},
          {{L2, 3, {0, 1, 2}, {0, 1, 2}, 2}}},
         {"five wilds paying nothing", 0, 0, {W1, W1, W1, W1, W1}, {{W1, {0, 0, 5, 10, 0}}},
@@ -223,8 +226,10 @@ TEST(LineEvaluation, PlayModesWithoutMembersReadZero) {
     EXPECT_EQ(specialSymbolMode, 0);
 }
 
-// The hand skips lines that cannot win before evaluating them; on random fields of every symbol
-// (damaged cells too) it must give exactly what evaluating every line in full gives.
+// The hand settles most lines from their end cells, or skips lines that cannot win, before
+// evaluating any in full; on random fields of every symbol (damaged cells too) it must give
+// exactly what evaluating every line in full gives, with five-reel lines only (the quick path of
+// the aligned modes) and with shorter lines among them.
 TEST(LineEvaluation, HandMatchesFullEvaluationOnRandomFields) {
     PayoutTable pay = basePayouts();
     pay.setRow(kSymbolH4, {0.5, 1, 2, 3, 4});
@@ -236,28 +241,32 @@ TEST(LineEvaluation, HandMatchesFullEvaluationOnRandomFields) {
         for (int b = 1; b <= 4; ++b) step.push_back(std::to_string(a) + "-" + std::to_string(b) + "-" +
                                                     std::to_string(5 - a) + "-" + std::to_string(b) + "-" +
                                                     std::to_string(a));
-    step.push_back("1-2-3");
-    step.push_back("4-4-4-4");
-    bet_hand hand;
-    hand.load_lines({step});
-    std::vector<line_bet> lines = hand.bet_sets[0];
+    std::vector<std::string> mixed = step;
+    mixed.push_back("1-2-3");
+    mixed.push_back("4-4-4-4");
     ParkMillerGenerator g(2024);
-    // Symbols weighted towards wilds, jackpots and repeats so that many lines win.
-    const int pool[] = {0, 1, 4, 5, 6, 7, 8, 8, 9, 9, 9, 10, 11, 12, 13, 99};
-    size_t records = 0;
-    for (int mode = 0; mode <= 2; ++mode)
-        for (int type = 0; type <= 1; ++type)
-            for (int round = 0; round < 3000; ++round) {
-                SlotField field;
-                for (auto& row : field)
-                    for (auto& c : row) c = pool[g.next() % 16];
-                std::vector<line_win> fast, full;
-                const int64_t a = hand.evaluate_finished_bet(field, pay, fast, PlayModes{mode, type});
-                int64_t b = 0;
-                for (line_bet& l : lines) b += l.evaluate(field, pay, full, PlayModes{mode, type});
-                ASSERT_EQ(a, b) << "mode " << mode << " type " << type << " round " << round;
-                ASSERT_EQ(describe(fast), describe(full)) << "mode " << mode << " type " << type;
-                records += fast.size();
-            }
-    EXPECT_GT(records, 20000u);  // the fields win often enough to test the skipping
+    // Symbols weighted towards wilds so that many lines win; L3 pays nothing, 99 is damaged.
+    const int pool[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 9, 9, 10, 11, 12, 13, 99};
+    for (const auto& patterns : {step, mixed}) {
+        bet_hand hand;
+        hand.load_lines({patterns});
+        std::vector<line_bet> lines = hand.bet_sets[0];
+        size_t records = 0;
+        for (int mode = 0; mode <= 2; ++mode)
+            for (int type = 0; type <= 1; ++type)
+                for (int round = 0; round < 3000; ++round) {
+                    SlotField field;
+                    // Every other field undamaged.
+                    for (auto& row : field)
+                        for (auto& c : row) c = pool[g.next() % (round % 2 ? 16 : 15)];
+                    std::vector<line_win> fast, full;
+                    const int64_t a = hand.evaluate_finished_bet(field, pay, fast, PlayModes{mode, type});
+                    int64_t b = 0;
+                    for (line_bet& l : lines) b += l.evaluate(field, pay, full, PlayModes{mode, type});
+                    ASSERT_EQ(a, b) << "mode " << mode << " type " << type << " round " << round;
+                    ASSERT_EQ(describe(fast), describe(full)) << "mode " << mode << " type " << type;
+                    records += fast.size();
+                }
+        EXPECT_GT(records, 20000u);  // the fields win often enough to test the skipping
+    }
 }

@@ -212,6 +212,34 @@ TEST_F(SlotRulesTest, FreeSpinWildMultiplierUsesTheWildsOfTheRun) {
     }
 }
 
+// The best symbol of a line is chosen on truncated values, so a later 2.2 beats a 2.5: that
+// chooses the run, and with it how many wilds a free spin multiplies by.
+TEST_F(SlotRulesTest, TruncatedBestValueChoosesTheRunThatFreeSpinsMultiply) {
+    slottest::ReelRules r;
+    r.payouts = {{"L1", {0, 0, 2.5}}, {"L2", {0, 0, 0, 2.2}}, {"W1", {0, 5, 10, 50, 100}}};
+    r.steps = {{"1-1-1-1-1"}};
+    r.paylines = 1;
+    load(r);
+    payLinesMode = 1;
+    SlotField f;
+    fill(f, kSymbolL4);
+    // L1 runs 3 from the left with two wilds (2.5); L2 runs 4 from the right with three (2.2).
+    const int line[5] = {kSymbolL1, kSymbolWild, kSymbolWild, kSymbolL2, kSymbolWild};
+    for (int i = 0; i < 5; ++i) f[0][i] = line[i];
+    data->currentBet = 1000;
+    SlotRules rules = this->rules();
+    for (bool freeSpins : {false, true}) {
+        data->bonusSpinStageOn = freeSpins;
+        // L2 pays 2, times the wild's 10 for three wilds during free spins.
+        EXPECT_DOUBLE_EQ(rules.calcResult(f), freeSpins ? 20000 : 2000) << freeSpins;
+        ASSERT_EQ(rules.wonLines.size(), 1u);
+        std::vector<int> record;
+        for (const auto& x : rules.wonLines[0].asValueVector()) record.push_back(x.asInt());
+        EXPECT_EQ(record, (std::vector<int>{freeSpins ? 20 : 2, 4, kSymbolL2, 0, 0, 0, 0, 0, 4, 3, 2, 1, 0}));
+    }
+    payLinesMode = 0;
+}
+
 TEST_F(SlotRulesTest, WonLineRecordsGiveTheDrawingOrder) {
     slottest::ReelRules r;
     r.payouts = {{"H1", {0, 0, 2, 10, 40}}, {"H3", {0, 0, 3, 6, 30}}};
