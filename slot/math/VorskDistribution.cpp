@@ -268,9 +268,14 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
             }
             const std::string text = patternValue.asString();
             PatternRows parsed = parsePatternRows(text);
-            if (parsed.pieces > kReelCount || parsed.minRow < 1) {
-                fail("pattern \"" + text + "\" is not one row 1..4 for each of at most five reels");
+            if (parsed.pieces > kReelCount) {
+                fail("pattern \"" + text + "\" names more than five reels");
                 return;
+            }
+            if (parsed.minRow < 1) {
+                // A row below the first names no row of any machine: that line goes, the file stays.
+                engine::log("reel rules: pattern \"%s\" has a row below 1, line dropped", text.c_str());
+                continue;
             }
             if (parsed.maxRow <= rows) step.push_back(text);  // a line on a row the machine lacks is dropped
         }

@@ -5,6 +5,7 @@
 
 #include "catalogue/Globals.h"
 #include "engine/Log.h"
+#include "slot/math/LineEvaluation.h"
 #include "slot/math/VorskDistribution.h"
 #include "tests/slot/ReelRuleBuilder.h"
 
@@ -52,6 +53,23 @@ TEST(ReelRules, RowCountAndPatternsFollowPaylinesCount) {
     ASSERT_EQ(d.line_patterns.size(), 2u);  // the emptied step stays; the evaluation drops it
     EXPECT_EQ(d.line_patterns[0], std::vector<std::string>{"1-1-1-1-1"});
     EXPECT_TRUE(d.line_patterns[1].empty());
+}
+
+// A row below 1 drops its line with a log line; the rest of the file loads and pays.
+TEST(ReelRules, PatternRowBelowOneDropsOnlyThatLine) {
+    ReelRules r;
+    r.steps = {{"0-1-1-1-1", "1-1-1-1-1"}, {"2-2-2-2-2", "2--1-2-2", ""}};
+    engine::LogCapture log;
+    vorsk_distribution d(7);
+    d.load_from_dictionary(r.build());
+    ASSERT_EQ(d.load_state, 2) << d.load_error;
+    EXPECT_EQ(d.line_patterns, (std::vector<std::vector<std::string>>{{"1-1-1-1-1"}, {"2-2-2-2-2"}}));
+    EXPECT_TRUE(log.contains("\"0-1-1-1-1\" has a row below 1, line dropped"));
+    EXPECT_TRUE(log.contains("\"2--1-2-2\" has a row below 1"));
+    bet_hand hand;
+    hand.load_lines(d.line_patterns);
+    hand.bet_set(3);
+    EXPECT_EQ(hand.number_of_played_lines(), 2);
 }
 
 TEST(ReelRules, ReelShowsFourConsecutiveStopsWrapping) {
@@ -210,9 +228,9 @@ TEST(ReelRules, BadFilesFailTheLoad) {
         {"short row", set("symbols_distribution", slottest::texts({"L1-L2-L3-L4-H1", "L1-L2-L3-L4"}))},
         {"row not a text", set("symbols_distribution", engine::Value(engine::ValueVector{engine::Value(5)}))},
         {"table not an array", set("symbols_distribution", engine::Value("L1-L2-L3-L4-H1"))},
-        {"row 0 in a pattern", set("line_patterns", patterns({"1-0-1-1-1"}))},
-        {"negative row", set("line_patterns", patterns({"1--1-1-1-1"}))},
-        {"empty pattern", set("line_patterns", patterns({""}))},
+        {"only line has row 0", set("line_patterns", patterns({"1-0-1-1-1"}))},
+        {"only line is empty", set("line_patterns", patterns({""}))},
+        {"a doubled dash gives six pieces", set("line_patterns", patterns({"1--1-1-1-1"}))},
         {"six reels", set("line_patterns", patterns({"1-1-1-1-1-1"}))},
         {"no line on the rows", set("line_patterns", patterns({"4-4-4-4-4"}))},
         {"pattern not a text", set("line_patterns", engine::Value(engine::ValueVector{slottest::numbers({1})}))},
