@@ -146,6 +146,76 @@ TEST(ReelRules, RandomSymbolUsesTwoDraws) {
     EXPECT_EQ(empty.getRandomSymbol(), kSymbolL1);
 }
 
+// The strip refill draws many symbols at once; it must give what one call after another gives,
+// and leave the generator where those calls leave it, for any count and table size.
+TEST(ReelRules, BulkRandomSymbolsMatchOneByOne) {
+    for (int rows : {1, 7, 60, 1001}) {
+        ReelRules r;
+        r.table.clear();
+        static const char* names[] = {"L1", "L2", "L3", "L4", "H1", "H2", "H3", "H4", "H5", "W1", "F1", "B1", "JL"};
+        for (int k = 0; k < rows; ++k) {
+            std::string row;
+            for (int reel = 0; reel < 5; ++reel) row += std::string(reel ? "-" : "") + names[(k * 7 + reel * 3) % 13];
+            r.table.push_back(row);
+        }
+        vorsk_distribution bulk(4242u + rows), single(4242u + rows);
+        bulk.load_from_dictionary(r.build());
+        single.load_from_dictionary(r.build());
+        ASSERT_EQ(bulk.load_state, 2) << bulk.load_error;
+        for (int count : {0, 1, 3, 4, 5, 110, 129, 256, 301}) {
+            std::vector<int32_t> got(static_cast<size_t>(count) + 1, -1);
+            bulk.fillRandomSymbols(got.data(), count);
+            for (int i = 0; i < count; ++i) ASSERT_EQ(got[i], single.getRandomSymbol()) << rows << " rows, " << i;
+            EXPECT_EQ(got[count], -1);  // nothing written past the count
+            ASSERT_EQ(bulk.generator.state, single.generator.state) << rows << " rows, count " << count;
+        }
+    }
+    vorsk_distribution empty(5);
+    int32_t out[3] = {7, 7, 7};
+    empty.fillRandomSymbols(out, 3);
+    EXPECT_EQ(out[0], kSymbolL1);
+    EXPECT_EQ(out[2], kSymbolL1);
+    EXPECT_EQ(empty.generator.state, 5u);
+}
+
+// The draw's tally of free-spin scatters, bonus scatters and jackpot symbols on the played rows
+// comes from running counts kept per reel rule; it must match the field it drew.
+TEST(ReelRules, DrawTallyMatchesTheField) {
+    ReelRules r;
+    r.table = {"F1-B1-JL-L1-H1", "L1-F1-B1-JL-L2", "F1-L2-L3-B1-JL", "H1-H2-F1-F1-B1",
+               "JL-JL-L1-H3-F1", "B1-L4-JL-L1-L2", "L1-L2-L3-L4-H1", "H2-H3-H4-H5-W1"};
+    r.tableFs = {"F1-F1-F1-F1-F1", "L1-B1-L1-B1-L1", "JL-L2-L2-L2-JL"};
+    vorsk_distribution d(99);
+    d.load_from_dictionary(r.build());
+    ASSERT_EQ(d.load_state, 2) << d.load_error;
+    int repeated = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const bool fs = i % 4 == 0;
+        const int rows = 1 + i % 4;
+        SlotField field{};
+        SpecialSymbolTally tally;
+        ASSERT_TRUE(d.generate_field_by_distribution(field, fs, rows, tally));
+        SpecialSymbolTally want;
+        for (int reel = 0; reel < 5; ++reel) {
+            int count[3] = {};
+            for (int row = 0; row < rows; ++row)
+                if (field[row][reel] >= kSymbolFreeSpin && field[row][reel] <= kSymbolJackpot)
+                    ++count[field[row][reel] - kSymbolFreeSpin];
+            want.freeSpin += count[0];
+            want.bonus += count[1];
+            want.jackpot += count[2];
+            want.repeated = want.repeated || count[0] > 1 || count[1] > 1 || count[2] > 1;
+        }
+        ASSERT_EQ(tally.freeSpin, want.freeSpin) << i;
+        ASSERT_EQ(tally.bonus, want.bonus) << i;
+        ASSERT_EQ(tally.jackpot, want.jackpot) << i;
+        ASSERT_EQ(tally.repeated, want.repeated) << i;
+        repeated += tally.repeated;
+    }
+    EXPECT_GT(repeated, 400);
+    EXPECT_LT(repeated, 3600);
+}
+
 TEST(ReelRules, PayoutsAndJackpot) {
     ReelRules r;
     r.payouts = {{"H2", {0, 0, 5, 10, 50}}, {"JL", {0, 0, 0, 0, 0}}, {"L3", {3, 1.5}}};

@@ -320,6 +320,43 @@ TEST_F(SlotRulesTest, ThreeRowMachineCapsAndCountsOnlyItsRows) {
     }
 }
 
+// A run takes its special-symbol counts from the draw unless a forced rule or a cap changed the
+// field; either way they must be what calcSpec counts on the field the run leaves, and no reel
+// may show one of them twice.
+TEST_F(SlotRulesTest, RunCountsMatchTheCappedField) {
+    slottest::ReelRules r;
+    r.table = {"F1-B1-JL-L1-H1", "L1-F1-B1-JL-L2", "F1-L2-L3-B1-JL", "H1-H2-F1-F1-B1",
+               "JL-JL-L1-H3-F1", "B1-L4-JL-L1-L2", "L1-L2-L3-L4-H1", "H2-H3-H4-H5-W1"};
+    r.tableFs = {"F1-F1-F1-F1-F1", "L1-B1-L1-B1-L1", "JL-L2-L2-L2-JL", "L1-L2-L3-L4-H1"};
+    r.payouts.push_back({"F1", {0, 0, 5, 10, 20}});
+    r.payouts.push_back({"B1", {1, 2, 3}});
+    rnd.rand48Fallback = 7;
+    for (int rows : {3, 4}) {
+        r.rows = rows;
+        load(r);
+        SlotRules rules = this->rules();
+        for (int i = 0; i < 2000; ++i) {
+            data->bonusSpinStageOn = i % 3 == 0;
+            // Every fifth run qualifies for the low-credit rescue, which changes row 0.
+            data->level = i % 5 == 0 ? 3 : 20;
+            data->credits = i % 5 == 0 ? 4000 : 1e9;
+            rules.oneRunWithBet(100, 0);
+            spinState counted = data->state;
+            rules.calcSpec(counted);
+            ASSERT_EQ(data->state.freeSpinSymbolCount, counted.freeSpinSymbolCount) << rows << " rows, run " << i;
+            ASSERT_EQ(data->state.bonusSymbolCount, counted.bonusSymbolCount) << i;
+            ASSERT_EQ(data->state.jackpotSymbolCount, counted.jackpotSymbolCount) << i;
+            const SlotField& f = rules.currentField();
+            for (int reel = 0; reel < 5; ++reel)
+                for (int symbol : {kSymbolFreeSpin, kSymbolBonus, kSymbolJackpot}) {
+                    int shown = 0;
+                    for (int row = 0; row < rows; ++row) shown += f[row][reel] == symbol;
+                    ASSERT_LE(shown, 1) << "reel " << reel << " symbol " << symbol << " run " << i;
+                }
+        }
+    }
+}
+
 TEST_F(SlotRulesTest, LowCreditRescue) {
     SlotRules rules = this->rules();
     SlotField& f = rules.currentField();
