@@ -44,7 +44,8 @@ inline int bits(unsigned mask) { return kBitCount[mask & 31]; }
 // line, read from one end (a, b, c), allow to run from that end: the one ordinary symbol (L1..H5)
 // that every non-wild cell of them shows, kNoRunner when none can, or kUnsettled when the general
 // rule must decide (three wilds, after which any symbol of the line may run, or the jackpot symbol
-// first, whose run is read over its own reels). Indexed a * 256 + b * 16 + c; cells are 0..13.
+// first, whose run is read over its own reels). Indexed a * 256 + b * 16 + c for cells 0..15
+// (14 and 15, which no symbol has, read like the orb).
 constexpr uint8_t kNoRunner = 14;
 constexpr uint8_t kUnsettled = 15;
 constexpr int kTriple = 16 * 16 * 16;
@@ -118,14 +119,30 @@ bool hasWon(int symbol, unsigned own, unsigned wildMask, int count, int mode, Ru
     return false;
 }
 
+// The reels of a mask, ascending; runs of 0..5 reels from reel 0 and from reel 4.
+struct ReelLists {
+    SlotList ofMask[32];
+    SlotList left[kReelCount + 1], right[kReelCount + 1];
+    constexpr ReelLists() {
+        for (unsigned m = 0; m < 32; ++m)
+            for (int i = 0; i < kReelCount; ++i)
+                if (m & (1u << i)) ofMask[m].push_back(i);
+        for (int n = 0; n <= kReelCount; ++n)
+            for (int j = 0; j < n; ++j) {
+                left[n].push_back(j);
+                right[n].push_back(4 - j);
+            }
+    }
+};
+constexpr ReelLists kReelLists;
+
 inline void appendWin(std::vector<line_win>& wins, int symbol, const SlotList& rows, const SlotList& reels,
                       unsigned wildMask, int count, int64_t payout) {
     line_win& w = wins.emplace_back();
     w.symbol = symbol;
     w.pattern = rows;
     w.symbol_positions = reels;
-    if (symbol != kSymbolWild)
-        for (unsigned m = wildMask; m; m &= m - 1) w.joker_positions.push_back(std::countr_zero(m));
+    if (symbol != kSymbolWild) w.joker_positions = kReelLists.ofMask[wildMask & 31];
     w.count = count;
     w.payout = payout;
 }
@@ -334,23 +351,6 @@ namespace {
 using PlayedLine = bet_hand::PlayedLine;
 constexpr int kCells = kFieldRowCount * kReelCount;
 
-// The reels of a mask, ascending; runs of 0..5 reels from reel 0 and from reel 4.
-struct ReelLists {
-    SlotList ofMask[32];
-    SlotList left[kReelCount + 1], right[kReelCount + 1];
-    ReelLists() {
-        for (unsigned m = 0; m < 32; ++m)
-            for (int i = 0; i < kReelCount; ++i)
-                if (m & (1u << i)) ofMask[m].push_back(i);
-        for (int n = 0; n <= kReelCount; ++n)
-            for (int j = 0; j < n; ++j) {
-                left[n].push_back(j);
-                right[n].push_back(4 - j);
-            }
-    }
-};
-const ReelLists kReelLists;
-
 // A cell as the general rule reads it: 14 and 15 (which the tables read like the orb) as the orb.
 inline int cellAt(const int32_t* cells, int cell) {
     const int v = cells[cell];
@@ -370,17 +370,6 @@ inline int64_t evaluateInFull(const int32_t* cells, const PlayedLine& line, cons
     return evaluateLineSymbols(s, line.length, rows, payouts, modes, out);
 }
 
-inline void appendRecord(std::vector<line_win>& out, int symbol, const SlotList& rows, const SlotList& reels,
-                         unsigned wildMask, int count, int64_t payout) {
-    line_win& w = out.emplace_back();
-    w.symbol = symbol;
-    w.pattern = rows;
-    w.symbol_positions = reels;
-    if (symbol != kSymbolWild) w.joker_positions = kReelLists.ofMask[wildMask];
-    w.count = count;
-    w.payout = payout;
-}
-
 // Mode 0, a jackpot symbol on reel 0: no other symbol can run, and the jackpot symbol's run is
 // read over its own reels, with the wilds counted only for the first test.
 inline int64_t evaluateJackpotFirst(const int32_t* cells, const PlayedLine& line, const SlotList& rows,
@@ -394,7 +383,7 @@ inline int64_t evaluateJackpotFirst(const int32_t* cells, const PlayedLine& line
     const double v = payouts.value(kSymbolJackpot, run);
     if (v == 0.0) return 0;
     const int64_t payout = static_cast<int64_t>(v);
-    appendRecord(out, kSymbolJackpot, rows, kReelLists.left[run], wildMask, run, payout);
+    appendWin(out, kSymbolJackpot, rows, kReelLists.left[run], wildMask, run, payout);
     return payout;
 }
 
@@ -454,7 +443,7 @@ int64_t evaluateAligned(const int32_t* cells, const std::vector<PlayedLine>& lin
                 continue;
             }
             const int64_t payout = payouts.packedRunPayout(symbol, count) >> 1;
-            appendRecord(out, static_cast<int>(symbol), rows[k], fromLeft ? kReelLists.left[count] : kReelLists.right[count],
+            appendWin(out, static_cast<int>(symbol), rows[k], fromLeft ? kReelLists.left[count] : kReelLists.right[count],
                          wildReels(cells, line), static_cast<int>(count), payout);
             sum += payout;
         }
@@ -492,8 +481,13 @@ int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTabl
     // values (a damaged one) is read with those as the orb. A field drawn from the reel rules is
     // read as it stands.
     const int32_t* cells = &field[0][0];
+    // Read cell by cell: the field was usually just written so, and wider reads of it would wait.
     uint32_t any = 0;
-    for (int i = 0; i < kCells; ++i) any |= static_cast<uint32_t>(cells[i]);
+    for (int row = 0; row < kFieldRowCount; ++row) {
+        const int32_t* r = field[row];
+        any |= static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) | static_cast<uint32_t>(r[2]) |
+               static_cast<uint32_t>(r[3]) | static_cast<uint32_t>(r[4]);
+    }
     int32_t cleaned[kCells];
     if (any > 15u) {
         for (int i = 0; i < kCells; ++i) cleaned[i] = sanitizeSymbol(cells[i]);

@@ -228,17 +228,19 @@ void setWonLineRecord(engine::Value& record, const line_win& w, int64_t payout, 
         const int row = w.pattern.empty() ? 0 : w.pattern[i < w.pattern.size() ? i : w.pattern.size() - 1];
         setElement(r[3 + i], row);
     }
+    // The drawing order: from the first reel of the run, up when its second reel is above the
+    // first, else down, around the five reels.
     const SlotList& pos = w.symbol_positions;
-    if (mode == 2 || pos.size() < 2) {
-        for (int i = 0; i < kReelCount; ++i) setElement(r[8 + i], i);
-    } else {
-        const int step = pos[1] > pos[0] ? 1 : -1;
-        for (int i = 0; i < kReelCount; ++i)
-            setElement(r[8 + i], (((pos[0] + step * i) % kReelCount) + kReelCount) % kReelCount);
+    const int first = mode == 2 || pos.size() < 2 ? 0 : pos[0];
+    const int step = mode == 2 || pos.size() < 2 || pos[1] > pos[0] ? 1 : kReelCount - 1;
+    for (int i = 0, reel = ((first % kReelCount) + kReelCount) % kReelCount; i < kReelCount; ++i) {
+        setElement(r[8 + i], reel);
+        reel += step;
+        if (reel >= kReelCount) reel -= kReelCount;
     }
 }
 
-engine::Value& SlotRules::wonLineAt(size_t index) {
+[[gnu::always_inline]] inline engine::Value& SlotRules::wonLineAt(size_t index) {
     if (index < wonLines.size()) return wonLines[index];
     if (!_keptWonLines.empty()) {
         wonLines.push_back(std::move(_keptWonLines.back()));
@@ -249,7 +251,7 @@ engine::Value& SlotRules::wonLineAt(size_t index) {
     return wonLines.back();
 }
 
-void SlotRules::keepWonLines(size_t count) {
+[[gnu::always_inline]] inline void SlotRules::keepWonLines(size_t count) {
     while (wonLines.size() > count) {
         _keptWonLines.push_back(std::move(wonLines.back()));
         wonLines.pop_back();

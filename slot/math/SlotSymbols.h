@@ -45,19 +45,19 @@ inline int sanitizeSymbol(int32_t s) { return (s < 0 || s > kSymbolOrb) ? kSymbo
 // evaluation's records need no allocation.
 class SlotList {
 public:
-    SlotList() = default;
-    SlotList(std::initializer_list<int> items) {
+    constexpr SlotList() = default;
+    constexpr SlotList(std::initializer_list<int> items) {
         for (int v : items) push_back(v);
     }
 
-    void push_back(int v) {
+    constexpr void push_back(int v) {
         if (_size < kReelCount) _items[_size++] = static_cast<int8_t>(v);
     }
-    void clear() { _size = 0; }
-    int size() const { return _size; }
-    bool empty() const { return _size == 0; }
-    int operator[](int i) const { return _items[i]; }
-    int back() const { return _items[_size - 1]; }
+    constexpr void clear() { _size = 0; }
+    constexpr int size() const { return _size; }
+    constexpr bool empty() const { return _size == 0; }
+    constexpr int operator[](int i) const { return _items[i]; }
+    constexpr int back() const { return _items[_size - 1]; }
     bool contains(int v) const {
         for (int i = 0; i < _size; ++i)
             if (_items[i] == v) return true;

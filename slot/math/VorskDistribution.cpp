@@ -221,7 +221,7 @@ void vorsk_distribution::compileColumns(bool freeSpins) {
     _columns[t].reserve(stride * kReelCount);
     for (int reel = 0; reel < kReelCount; ++reel)
         for (size_t k = 0; k < stride; ++k) _columns[t].push_back(table[k % n][reel]);
-    if (n > kMaxTallyStops) return;  // no tally for such a table: the outcome rules count the field
+    if (n > kMaxTallyStops) return;  // no running counts for such a table: its draws give no tally
     _specials[t].reserve((stride + 1) * kReelCount);
     for (int reel = 0; reel < kReelCount; ++reel) {
         uint64_t running = 0;
@@ -367,13 +367,14 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
     load_state = kLoadComplete;
 }
 
-const int32_t* vorsk_distribution::columnsFor(int t) {
+[[gnu::always_inline]] inline const int32_t* vorsk_distribution::columnsFor(int t) {
     const size_t n = t == 1 ? distribution_fs.size() : distribution.size();
-    if (_rows[t] != n || _columns[t].size() != (n + kFieldRowCount - 1) * kReelCount) compileColumns(t == 1);
+    if (_rows[t] != n || _columns[t].size() != (n + kFieldRowCount - 1) * kReelCount) [[unlikely]]
+        compileColumns(t == 1);
     return _columns[t].data();
 }
 
-void vorsk_distribution::drawStops(int t, SlotField& field, uint32_t stops[kReelCount]) {
+[[gnu::always_inline]] inline void vorsk_distribution::drawStops(int t, SlotField& field, uint32_t stops[kReelCount]) {
     const int32_t* columns = columnsFor(t);
     const uint32_t n = _rows[t];
     const uint64_t reciprocal = _reciprocal[t];
@@ -402,25 +403,8 @@ bool vorsk_distribution::generate_field_by_distribution(SlotField& field, bool f
     if ((freeSpins ? distribution_fs : distribution).empty()) return false;
     uint32_t stops[kReelCount];
     drawStops(t, field, stops);
+    if (_specials[t].empty()) return false;  // a table too long for the running counts
     rows = rows < 1 ? 1 : (rows > kFieldRowCount ? kFieldRowCount : rows);
-    if (_specials[t].empty()) {
-        // A table too long for the running counts: count the field itself.
-        SpecialSymbolTally counted;
-        for (int reel = 0; reel < kReelCount; ++reel) {
-            int f = 0, b = 0, j = 0;
-            for (int row = 0; row < rows; ++row) {
-                f += field[row][reel] == kSymbolFreeSpin;
-                b += field[row][reel] == kSymbolBonus;
-                j += field[row][reel] == kSymbolJackpot;
-            }
-            counted.freeSpin += f;
-            counted.bonus += b;
-            counted.jackpot += j;
-            counted.repeated = counted.repeated || f > 1 || b > 1 || j > 1;
-        }
-        tally = counted;
-        return true;
-    }
     const uint64_t* running = _specials[t].data();
     const size_t stride = _rows[t] + kFieldRowCount;
     uint64_t sum = 0, repeated = 0;
@@ -504,14 +488,17 @@ __attribute__((target("avx2"))) uint32_t fillBlockAvx2(uint32_t s, const int32_t
     const __m256d rows = _mm256_set1_pd(static_cast<double>(n)), rowsInverse = _mm256_set1_pd(1.0 / n);
     const __m256d reels = _mm256_set1_pd(kReelCount), reelsInverse = _mm256_set1_pd(1.0 / kReelCount);
     const __m256d stride = _mm256_set1_pd(static_cast<double>(n + kFieldRowCount - 1));
+    alignas(16) int32_t indexes[kJumpBlock];
     for (int k = 0; k < count; k += 4) {
         const __m256i rowPowers = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kJump.row + k)));
         const __m256i reelPowers = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kJump.reel + k)));
         const __m256d row = remainderAsDouble(mulModAsDouble(state, rowPowers), rows, rowsInverse);
         const __m256d reel = remainderAsDouble(mulModAsDouble(state, reelPowers), reels, reelsInverse);
         const __m128i index = _mm256_cvtpd_epi32(_mm256_add_pd(_mm256_mul_pd(reel, stride), row));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_i32gather_epi32(columns, index, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(indexes + k), index);
     }
+    // Plain loads: cheaper than a gather on many processors.
+    for (int k = 0; k < count; ++k) out[k] = columns[indexes[k]];
     return static_cast<uint32_t>(static_cast<uint64_t>(s) * kJump.reel[count - 1] % ParkMillerGenerator::kModulus);
 }
 #endif

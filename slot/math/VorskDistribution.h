@@ -113,8 +113,8 @@ public:
     // steps). With an empty table the field is left as it is and the generator does not move.
     void generate_field_by_distribution(SlotField& field, bool freeSpins);
     // The same draw, with the tally of the special symbols on the first `rows` rows (1..4) of
-    // the field, worked out from tables kept per reel rule; false (tally untouched) when nothing
-    // was drawn.
+    // the field, worked out from running counts kept per reel rule. Returns whether `tally` was
+    // filled: not when nothing was drawn, nor for a table of 2^21 stops or more.
     bool generate_field_by_distribution(SlotField& field, bool freeSpins, int rows, SpecialSymbolTally& tally);
     // One random symbol of the base table (two generator steps); L1 while the table is empty.
     int getRandomSymbol();
