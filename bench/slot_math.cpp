@@ -9,12 +9,15 @@
 //   ordinary             the whole prepared spin (SlotRules::prepareResultOrdinary): the stake,
 //                        the reel-strip refill and one run
 // Before anything is timed, every path and its reference play the same spins and their totals
-// (paid multipliers, records, credits, awards, the strips) are compared; any difference ends the
-// run with exit status 1. Each path is then reported in spins per second beside its reference,
-// with the ratio and the target. Heap allocations per spin are counted too.
+// (paid multipliers, records, credits, awards, the strips, the generator's state) are compared;
+// any difference ends the run with exit status 1. Each path and its reference are then timed in
+// alternating blocks of spins on the thread's CPU time (three repetitions unless the flags say
+// otherwise), and a closing table gives the medians: spins per second, the reference's, their
+// ratio and the target. Heap allocations per spin of each path are counted too.
 //
 // Then, for every reel-rule file, the return to player and the hit rate of the line game on the
-// base reel strips over many spins on all cores, with 95 % confidence intervals.
+// base reel strips over many spins on all cores, with 95 % confidence intervals (--rtp_spins=0
+// leaves this out).
 //
 //   bench_slot_math [--rtp_spins=N] [--rtp_files=DIR] [--check_spins=N] [benchmark flags]
 //
@@ -269,7 +272,8 @@ Machine build(const ::Machine& m) {
     return r;
 }
 
-inline void drawField(const Table& t, Generator& g, uint8_t* f) {
+inline void drawField(const Table& t, Generator& generator, uint8_t* f) {
+    Generator g = generator;  // in a register: the byte stores could reach it
     for (int reel = 0; reel < kReelCount; ++reel) {
         const uint8_t* c = t.column[reel].data() + remainder(g.next(), t.rows, t.reciprocal);
         f[reel] = c[0];
@@ -277,6 +281,7 @@ inline void drawField(const Table& t, Generator& g, uint8_t* f) {
         f[10 + reel] = c[2];
         f[15 + reel] = c[3];
     }
+    generator = g;
 }
 
 constexpr uint8_t kBits[32] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
@@ -439,12 +444,14 @@ inline void outcomeRun(const Machine& m, Evaluator eval, Generator& g, BenchRand
 }
 
 // The strip refill: 5 strips of 110 symbols, each from two draws (a row, then a reel of it).
-inline void refill(const Machine& m, Generator& g, int32_t strips[kReelCount][SlotRules::kReelStripLength]) {
+inline void refill(const Machine& m, Generator& generator, int32_t strips[kReelCount][SlotRules::kReelStripLength]) {
+    Generator g = generator;
     for (int reel = 0; reel < kReelCount; ++reel)
         for (int k = 0; k < SlotRules::kReelStripLength; ++k) {
             const uint32_t row = remainder(g.next(), m.base.rows, m.base.reciprocal);
             strips[reel][k] = m.base.flat[row * kReelCount + g.next() % kReelCount];
         }
+    generator = g;
 }
 
 uint64_t checksum(const int32_t* strip, int n, uint64_t h) {
@@ -821,7 +828,7 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
         }
     }
-    // Best of three by default: the machine may be busy with other work.
+    // Three repetitions by default (the table takes their medians): the machine may be busy.
     static char defaultRepetitions[] = "--benchmark_repetitions=3";
     if (!repetitions) args.push_back(defaultRepetitions);
 

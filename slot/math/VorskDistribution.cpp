@@ -379,8 +379,10 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
     const uint32_t n = _rows[t];
     const uint64_t reciprocal = _reciprocal[t];
     const size_t stride = n + kFieldRowCount - 1;
+    // A local generator: the field's stores could otherwise reach its state.
+    ParkMillerGenerator g = generator;
     for (int reel = 0; reel < kReelCount; ++reel) {
-        const uint32_t s = fastRemainder(generator.next(), n, reciprocal);
+        const uint32_t s = fastRemainder(g.next(), n, reciprocal);
         const int32_t* col = columns + reel * stride + s;
         field[0][reel] = col[0];
         field[1][reel] = col[1];
@@ -388,6 +390,7 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
         field[3][reel] = col[3];
         stops[reel] = s;
     }
+    generator = g;
 }
 
 void vorsk_distribution::generate_field_by_distribution(SlotField& field, bool freeSpins) {
@@ -421,15 +424,21 @@ bool vorsk_distribution::generate_field_by_distribution(SlotField& field, bool f
     return true;
 }
 
-int32_t vorsk_distribution::randomSymbol(const int32_t* columns, uint32_t n) {
-    const uint32_t row = fastRemainder(generator.next(), n, _reciprocal[0]);
-    const uint32_t reel = generator.next() % kReelCount;
+namespace {
+
+// One random symbol of compiled columns of n > 0 stops: a row, then a reel of it.
+inline int32_t randomSymbolOf(const int32_t* columns, uint32_t n, uint64_t reciprocal, ParkMillerGenerator& g) {
+    const uint32_t row = fastRemainder(g.next(), n, reciprocal);
+    const uint32_t reel = g.next() % kReelCount;
     return columns[reel * (n + kFieldRowCount - 1) + row];
 }
 
+}  // namespace
+
 int vorsk_distribution::getRandomSymbol() {
     if (distribution.empty()) return kSymbolL1;
-    return randomSymbol(columnsFor(0), _rows[0]);
+    const int32_t* columns = columnsFor(0);
+    return randomSymbolOf(columns, _rows[0], _reciprocal[0], generator);
 }
 
 namespace {
@@ -523,7 +532,10 @@ void vorsk_distribution::fillRandomSymbols(int32_t* out, int count) {
         }
     }
 #endif
-    for (; done < count; ++done) out[done] = randomSymbol(columns, n);
+    // A local generator: the stores of the symbols could otherwise reach its state.
+    ParkMillerGenerator g = generator;
+    for (; done < count; ++done) out[done] = randomSymbolOf(columns, n, _reciprocal[0], g);
+    generator = g;
 }
 
 void vorsk_distribution::compileTables() {

@@ -151,8 +151,6 @@ private:
     const int32_t* columnsFor(int t);
     // Draws the field from table t (five generator steps); the start stop of each reel in `stops`.
     void drawStops(int t, SlotField& field, uint32_t stops[kReelCount]);
-    // getRandomSymbol on compiled columns of n > 0 stops.
-    int32_t randomSymbol(const int32_t* columns, uint32_t n);
 
     // Per table: the row count n and its reciprocal for an exact remainder by multiplication;
     // the columns of the five reels one after the other, each the column of stops followed by
