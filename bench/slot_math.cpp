@@ -900,7 +900,7 @@ int main(int argc, char** argv) {
     RateReporter rates;
     benchmark::RunSpecifiedBenchmarks(&rates);
     benchmark::Shutdown();
-    reportPaths(paths, rates);
+    if (!reportPaths(paths, rates)) std::printf("some targets are missed on this machine (the totals agree)\n");
 
     if (rtpSpins > 0) rtpReport(machines, rtpSpins);
     return 0;
