@@ -172,11 +172,12 @@ private:
 // ---- the reference -------------------------------------------------------------------------------
 //
 // A tight loop written for this benchmark alone: byte cells and byte line offsets, and lookup
-// tables so that a line costs a few loads and no branch: from the first three cells of a line
-// (mode 1: also from the last three) the one symbol that can run from there, from that symbol and
-// the two other cells the run's length, and per reel rule the truncated payout of each symbol and
-// length with a flag for "a record is made". Lines those cells cannot settle (a jackpot symbol at
-// an end, three wilds, two different runs) take the general rule afterwards.
+// tables: from the first three cells of a line (mode 1: also from the last three) the one symbol
+// that can run from there, from that symbol and the two other cells the run's length, and per
+// reel rule the truncated payout of each symbol and length with a flag for "a record is made".
+// A first pass without branches finds the lines on which some symbol can run from an end; only
+// those are looked at, and those the tables cannot settle (a jackpot symbol at an end, three
+// wilds, two different runs) take the general rule.
 namespace reference {
 
 constexpr uint8_t W = kSymbolWild, F = kSymbolFreeSpin, B = kSymbolBonus, J = kSymbolJackpot, Orb = kSymbolOrb;
@@ -347,27 +348,39 @@ void general(const uint8_t* s, int n, const Machine& m, Acc& acc) {
 template <int Mode, int PayType>
 void evaluate(const uint8_t* f, const Machine& m, Acc& acc) {
     int64_t paid = 0, records = 0;
-    for (const Line& l : m.line) {
-        const unsigned a = f[l.cell[0]], b = f[l.cell[1]], c = f[l.cell[2]], d = f[l.cell[3]], e = f[l.cell[4]];
-        const unsigned x = m.lead[a << 8 | b << 4 | c];
-        const int32_t left = m.paid[x][m.length[x << 8 | d << 4 | e]];
-        int32_t one = left;
-        bool slow = Mode == 2 || x == kSlow;
-        if (Mode == 1) {
-            const unsigned y = m.lead[e << 8 | d << 4 | c];
-            const int32_t right = m.paid[y][m.length[y << 8 | b << 4 | a]];
-            slow = slow || y == kSlow || ((x < kNone) & (y < kNone) & (x != y));
-            // One runner: its left run when it runs from reel 0, else its right run.
-            one = x < kNone ? left : right;
+    const size_t lines = m.line.size();
+    for (size_t base = 0; base < lines; base += 64) {
+        const size_t end = std::min(lines, base + 64);
+        // First the lines on which a symbol can run from an end, without a branch...
+        uint64_t runs = 0;
+        for (size_t k = base; k < end; ++k) {
+            const Line& l = m.line[k];
+            unsigned can = Mode == 2 || m.lead[f[l.cell[0]] << 8 | f[l.cell[1]] << 4 | f[l.cell[2]]] != kNone;
+            if (Mode == 1) can |= m.lead[f[l.cell[4]] << 8 | f[l.cell[3]] << 4 | f[l.cell[2]]] != kNone;
+            runs |= static_cast<uint64_t>(can) << (k - base);
         }
-        if (slow) [[unlikely]] {
-            const uint8_t s[kReelCount] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c),
-                                           static_cast<uint8_t>(d), static_cast<uint8_t>(e)};
-            general<Mode, PayType>(s, kReelCount, m, acc);
-            continue;
+        // ... then those alone.
+        for (; runs; runs &= runs - 1) {
+            const Line& l = m.line[base + std::countr_zero(runs)];
+            const unsigned a = f[l.cell[0]], b = f[l.cell[1]], c = f[l.cell[2]], d = f[l.cell[3]], e = f[l.cell[4]];
+            const unsigned x = m.lead[a << 8 | b << 4 | c];
+            int32_t one = m.paid[x][m.length[x << 8 | d << 4 | e]];
+            bool slow = Mode == 2 || x == kSlow;
+            if (Mode == 1) {
+                const unsigned y = m.lead[e << 8 | d << 4 | c];
+                slow = slow || y == kSlow || ((x < kNone) & (y < kNone) & (x != y));
+                // One runner: its left run when it runs from reel 0, else its right run.
+                if (x == kNone) one = m.paid[y][m.length[y << 8 | b << 4 | a]];
+            }
+            if (slow) {
+                const uint8_t s[kReelCount] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c),
+                                               static_cast<uint8_t>(d), static_cast<uint8_t>(e)};
+                general<Mode, PayType>(s, kReelCount, m, acc);
+                continue;
+            }
+            paid += one >> 1;
+            records += one & 1;
         }
-        paid += one >> 1;
-        records += one & 1;
     }
     for (const Line& l : m.shortLine) {
         const uint8_t s[kReelCount] = {f[l.cell[0]], f[l.cell[1]], f[l.cell[2]], f[l.cell[3]], f[l.cell[4]]};

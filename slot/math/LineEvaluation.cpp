@@ -370,26 +370,31 @@ inline int64_t evaluateInFull(const int32_t* cells, const PlayedLine& line, cons
     return evaluateLineSymbols(s, line.length, rows, payouts, modes, out);
 }
 
-// Mode 0, a jackpot symbol on reel 0: no other symbol can run, and the jackpot symbol's run is
-// read over its own reels, with the wilds counted only for the first test.
-inline int64_t evaluateJackpotFirst(const int32_t* cells, const PlayedLine& line, const SlotList& rows,
-                                    const PayoutTable& payouts, std::vector<line_win>& out) {
-    unsigned own = 0;
-    for (int i = 0; i < kReelCount; ++i) own |= static_cast<unsigned>(cells[line.cell[i]] == kSymbolJackpot) << i;
-    const unsigned wildMask = wildReels(cells, line);
-    if (bits(own) + bits(wildMask) < 3) return 0;
-    const int run = std::countr_one(own);
-    if (run < 3 && run != bits(own)) return 0;
-    const double v = payouts.value(kSymbolJackpot, run);
-    if (v == 0.0) return 0;
-    const int64_t payout = static_cast<int64_t>(v);
-    appendWin(out, kSymbolJackpot, rows, kReelLists.left[run], wildMask, run, payout);
-    return payout;
+// A line whose ends allow at most the symbols `left` and `right` to run (kNoRunner for none; the
+// jackpot symbol when it stands at that end): only those can win, so only they are paid.
+inline int64_t evaluateEnds(const int32_t* cells, const PlayedLine& line, unsigned left, unsigned right,
+                            const SlotList& rows, const PayoutTable& payouts, PlayModes modes,
+                            std::vector<line_win>& out) {
+    int symbols[2] = {kSymbolOrb, kSymbolOrb};
+    int candidates = 0;
+    if (left != kNoRunner) symbols[candidates++] = static_cast<int>(left);
+    if (right != kNoRunner && right != left) symbols[candidates++] = static_cast<int>(right);
+    if (candidates == 2 && symbols[1] < symbols[0]) std::swap(symbols[0], symbols[1]);
+    unsigned wildMask = 0, own[2] = {0, 0};
+    for (int i = 0; i < kReelCount; ++i) {
+        const int s = cells[line.cell[i]];
+        wildMask |= static_cast<unsigned>(s == kSymbolWild) << i;
+        own[0] |= static_cast<unsigned>(candidates > 0 && s == symbols[0]) << i;
+        own[1] |= static_cast<unsigned>(candidates > 1 && s == symbols[1]) << i;
+    }
+    return payCandidates(symbols, own, candidates, wildMask, rows, payouts, modes, out);
 }
 
 // The played lines of an aligned mode, all of five reels, on a field whose cells are all 0..15.
-// A first pass without branches marks the lines that make a record or that the tables cannot
-// settle; the second takes the marked lines in line order.
+// A first pass without branches marks the lines on which some symbol can run from an end (mode 0:
+// from reel 0); the second takes the marked lines in line order: a line that one ordinary symbol
+// alone can win is settled from the tables and the pay table's packed values, the others pay the
+// symbols their ends allow, or (after three wilds at an end) go through the general rule.
 template <int Mode>
 int64_t evaluateAligned(const int32_t* cells, const std::vector<PlayedLine>& lines, const std::vector<SlotList>& rows,
                         const PayoutTable& payouts, PlayModes modes, std::vector<line_win>& out) {
@@ -401,19 +406,11 @@ int64_t evaluateAligned(const int32_t* cells, const std::vector<PlayedLine>& lin
         for (size_t k = base; k < end; ++k) {
             const PlayedLine& line = lines[k];
             const unsigned a = static_cast<unsigned>(cells[line.cell[0]]), b = static_cast<unsigned>(cells[line.cell[1]]),
-                           c = static_cast<unsigned>(cells[line.cell[2]]), d = static_cast<unsigned>(cells[line.cell[3]]),
-                           e = static_cast<unsigned>(cells[line.cell[4]]);
-            const unsigned x = kRuns.runner[triple(a, b, c)];
-            const int32_t left = payouts.packedRunPayout(x, kRuns.length[triple(x, d, e)]);
-            unsigned mark;
-            if (Mode == 0) {
-                mark = static_cast<unsigned>(left & 1) | (x == kUnsettled);
-            } else {
-                const unsigned y = kRuns.runner[triple(e, d, c)];
-                const int32_t right = payouts.packedRunPayout(y, kRuns.length[triple(y, b, a)]);
-                const unsigned unsettled =
-                    (x == kUnsettled) | (y == kUnsettled) | ((x < kNoRunner) & (y < kNoRunner) & (x != y));
-                mark = static_cast<unsigned>((x < kNoRunner ? left : right) & 1) | unsettled;
+                           c = static_cast<unsigned>(cells[line.cell[2]]);
+            unsigned mark = kRuns.runner[triple(a, b, c)] != kNoRunner;
+            if (Mode == 1) {
+                const unsigned d = static_cast<unsigned>(cells[line.cell[3]]), e = static_cast<unsigned>(cells[line.cell[4]]);
+                mark |= kRuns.runner[triple(e, d, c)] != kNoRunner;
             }
             marked |= static_cast<uint64_t>(mark) << (k - base);
         }
@@ -435,16 +432,22 @@ int64_t evaluateAligned(const int32_t* cells, const std::vector<PlayedLine>& lin
                 symbol = y;
                 count = kRuns.length[triple(y, b, a)];
                 fromLeft = false;
+            } else if ((x != kUnsettled || a == kSymbolJackpot) && (y != kUnsettled || e == kSymbolJackpot)) {
+                // A jackpot symbol at an end, or two different runs: at most two symbols can win.
+                const unsigned jackpot = kSymbolJackpot;
+                const unsigned left = x == kUnsettled ? jackpot : x;
+                const unsigned right = y == kUnsettled ? jackpot : y;
+                sum += evaluateEnds(cells, line, left, right, rows[k], payouts, modes, out);
+                continue;
             } else {
-                if (Mode == 0 && a == kSymbolJackpot)
-                    sum += evaluateJackpotFirst(cells, line, rows[k], payouts, out);
-                else
-                    sum += evaluateInFull(cells, line, rows[k], payouts, modes, out);
+                sum += evaluateInFull(cells, line, rows[k], payouts, modes, out);  // three wilds at an end
                 continue;
             }
-            const int64_t payout = payouts.packedRunPayout(symbol, count) >> 1;
+            const int32_t packed = payouts.packedRunPayout(symbol, count);
+            if (!(packed & 1)) continue;
+            const int64_t payout = packed >> 1;
             appendWin(out, static_cast<int>(symbol), rows[k], fromLeft ? kReelLists.left[count] : kReelLists.right[count],
-                         wildReels(cells, line), static_cast<int>(count), payout);
+                      wildReels(cells, line), static_cast<int>(count), payout);
             sum += payout;
         }
     }

@@ -99,9 +99,9 @@ double SlotRules::oneRunWithBet(int bet, int runMode) {
     generateGameField(field);
     if (_tallyValid) {
         // The draw counted its special symbols, and nothing changed the field since.
-        st.freeSpinSymbolCount = _tally.freeSpin;
-        st.bonusSymbolCount = _tally.bonus;
-        st.jackpotSymbolCount = _tally.jackpot;
+        st.freeSpinSymbolCount = _tally.freeSpin();
+        st.bonusSymbolCount = _tally.bonus();
+        st.jackpotSymbolCount = _tally.jackpot();
         st.orbCount = 0;
     } else {
         calcSpec(st);

@@ -189,10 +189,11 @@ bool vorsk_distribution::fail(const std::string& why) {
 
 namespace {
 
-// A running count of special symbols: free-spin scatters in bits 0..20, bonus scatters in bits
-// 21..41, jackpot symbols in bits 42..62 (a column has fewer than 2^21 stops).
-constexpr int kTallyBits = 21;
-constexpr uint64_t kTallyField = (uint64_t{1} << kTallyBits) - 1;
+// A running count of special symbols, packed as in SpecialSymbolTally: free-spin scatters in bits
+// 0..20, bonus scatters in bits 21..41, jackpot symbols in bits 42..62 (a column has fewer than
+// 2^21 stops).
+constexpr int kTallyBits = SpecialSymbolTally::kBits;
+constexpr uint64_t kTallyField = SpecialSymbolTally::kField;
 // Bits set when a field counts 2 or more.
 constexpr uint64_t kTallyRepeated = (kTallyField - 1) | (kTallyField - 1) << kTallyBits | (kTallyField - 1) << (2 * kTallyBits);
 constexpr size_t kMaxTallyStops = kTallyField - kFieldRowCount;
@@ -417,9 +418,7 @@ bool vorsk_distribution::generate_field_by_distribution(SlotField& field, bool f
         sum += window;
         repeated |= window & kTallyRepeated;
     }
-    tally.freeSpin = static_cast<int>(sum & kTallyField);
-    tally.bonus = static_cast<int>((sum >> kTallyBits) & kTallyField);
-    tally.jackpot = static_cast<int>((sum >> (2 * kTallyBits)) & kTallyField);
+    tally.counts = sum;
     tally.repeated = repeated != 0;
     return true;
 }

@@ -85,10 +85,15 @@ public:
 // played rows, and whether some reel shows one of them more than once (the outcome rules then cap
 // the field and count again).
 struct SpecialSymbolTally {
-    int freeSpin = 0;
-    int bonus = 0;
-    int jackpot = 0;
+    // The three counts in one word, 21 bits each (written and read as one).
+    static constexpr int kBits = 21;
+    static constexpr uint64_t kField = (uint64_t{1} << kBits) - 1;
+    uint64_t counts = 0;
     bool repeated = false;
+
+    int freeSpin() const { return static_cast<int>(counts & kField); }
+    int bonus() const { return static_cast<int>((counts >> kBits) & kField); }
+    int jackpot() const { return static_cast<int>((counts >> (2 * kBits)) & kField); }
 };
 
 class vorsk_distribution {

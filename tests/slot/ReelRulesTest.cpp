@@ -195,21 +195,22 @@ TEST(ReelRules, DrawTallyMatchesTheField) {
         SlotField field{};
         SpecialSymbolTally tally;
         ASSERT_TRUE(d.generate_field_by_distribution(field, fs, rows, tally));
-        SpecialSymbolTally want;
+        int want[3] = {};
+        bool wantRepeated = false;
         for (int reel = 0; reel < 5; ++reel) {
             int count[3] = {};
             for (int row = 0; row < rows; ++row)
                 if (field[row][reel] >= kSymbolFreeSpin && field[row][reel] <= kSymbolJackpot)
                     ++count[field[row][reel] - kSymbolFreeSpin];
-            want.freeSpin += count[0];
-            want.bonus += count[1];
-            want.jackpot += count[2];
-            want.repeated = want.repeated || count[0] > 1 || count[1] > 1 || count[2] > 1;
+            for (int k = 0; k < 3; ++k) {
+                want[k] += count[k];
+                wantRepeated = wantRepeated || count[k] > 1;
+            }
         }
-        ASSERT_EQ(tally.freeSpin, want.freeSpin) << i;
-        ASSERT_EQ(tally.bonus, want.bonus) << i;
-        ASSERT_EQ(tally.jackpot, want.jackpot) << i;
-        ASSERT_EQ(tally.repeated, want.repeated) << i;
+        ASSERT_EQ(tally.freeSpin(), want[0]) << i;
+        ASSERT_EQ(tally.bonus(), want[1]) << i;
+        ASSERT_EQ(tally.jackpot(), want[2]) << i;
+        ASSERT_EQ(tally.repeated, wantRepeated) << i;
         repeated += tally.repeated;
     }
     EXPECT_GT(repeated, 400);
