@@ -4,9 +4,11 @@
 //
 // The evaluation allocates nothing per spin: records are kept inline (SlotList) and bet_hand
 // keeps its played lines resolved into cell offsets; `wins` keeps its capacity between spins.
-// In the aligned modes most lines are settled by table lookups on their end cells and the pay
-// table's packed values (PayoutTable::packedRunPayout), without a branch; only lines that make a
-// record or that the tables cannot settle are looked at further.
+// In the aligned modes a first pass of table lookups on the end cells of every line, without a
+// branch, finds the few lines on which a symbol can run; a line one ordinary symbol wins alone is
+// then settled from the tables and the pay table's packed values (PayoutTable::packedRunPayout),
+// and only the rest go through the rules symbol by symbol. The play mode is resolved once per
+// evaluation, not per line.
 #include <cstdint>
 #include <string>
 #include <vector>
