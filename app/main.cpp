@@ -24,7 +24,7 @@
 #include "engine/Random.h"
 #include "engine/ScreenCapture.h"
 #include "engine/TestHarness.h"
-#include "slot/SlotSession.h"
+#include "app/player/SlotSession.h"
 
 namespace {
 

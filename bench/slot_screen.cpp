@@ -28,7 +28,7 @@
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/TestHarness.h"
-#include "slot/SlotSession.h"
+#include "app/player/SlotSession.h"
 #include "state/GameData.h"
 
 namespace {

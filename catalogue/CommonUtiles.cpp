@@ -6,6 +6,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
+#include "catalogue/ScreenHooks.h"
 #include "catalogue/ServerConfig.h"
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
@@ -15,8 +16,6 @@
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 #include "state/GameData.h"
-#include "store/AskReviewScene.h"
-#include "store/MixPanel.h"
 
 namespace {
 
@@ -86,6 +85,64 @@ void zero(T (&values)[N][M]) {
     for (auto& row : values) zero(row);
 }
 
+enum class SessionEdge { Start, End };
+
+// The session's counters as a session starts or ends, from the credits the next one starts with.
+// Most are cleared at both edges; the return-bonus history, the scratch, wheel and bet-of-faith
+// opening counts and the fountain and scratch figures are cleared only at a start, the wheel bets
+// only at an end, and sessionSpinsByEvent runs on across sessions.
+void resetSessionCounters(GameData& g, SessionEdge edge) {
+    g.sessionStartCredits = javaInt(g.credits);
+
+    g.sessionSpinCount = 0;
+    g.sessionStatueWinCount = 0;
+    g.sessionFeatureWinCount = 0;
+    g.sessionJackpotWinCount = 0;
+    g.sessionStatueCredit = 0;
+    g.sessionFeatureCredit = 0;
+    g.sessionJackpotCredit = 0;
+    g.sessionWagered = 0;
+    g.sessionCreditsTotal = 0;
+    g.sessionReservedCountA = 0;
+    g.session345Credit = 0;
+    g.sessionWildCredit = 0;
+    g.sessionLevelUpCredit = 0;
+    g.sessionCardCredit = 0;
+    g.sessionReturnBonusCredit = 0;
+    g.sessionReservedCountB = 0;
+    g.sessionBiggestWin = 0;
+    g.sessionBigWinCount = 0;
+    g.sessionIapCredit = 0;
+    g.sessionSource18Credit = 0;
+    zero(g.sessionCreditBySource);
+    zero(g.sessionCountBySource);
+    zero(g.sessionWagerByEvent);
+    zero(g.sessionOffEventSpins);
+    g.sessionLevelUpPurchases = 0;
+    g.sessionLevelUpPurchaseCredit = 0;
+    g.sessionScratchPurchases = 0;
+    g.sessionVideoCredit = 0;
+    g.sessionNotificationCredit = 0;
+    g.sessionLizardCredit = 0;
+    g.sessionWheelPurchaseSpins = 0;
+    g.sessionWheelPurchaseCredit = 0;
+    g.sessionDoubleGameCredit = 0;
+    g.sessionDoubleGameCount = 0;
+
+    if (edge == SessionEdge::Start) {
+        g.returnBonusHistory = 0;
+        g.sessionScratchOpens = 0;
+        g.sessionWheelOpens = 0;
+        g.sessionBetOfFaithOpens = 0;
+        g.sessionFountainCredit = 0;
+        g.sessionScratchCredit = 0;
+        g.sessionScratchCount = 0;
+        g.sessionScratchWinCount = 0;
+    } else {
+        g.sessionWheelBets = 0;
+    }
+}
+
 }  // namespace
 
 // ---- purchase-result code -------------------------------------------------------------------
@@ -151,7 +208,8 @@ bool CommonUtiles::showAskReview(int kind, engine::Node* node, bool force) {
     const int shown = prefs()->getIntegerForKey(kAskReviewCountKey, 0);
     if (!force && shown > 0) return false;
 
-    AskReviewScene* prompt = AskReviewScene::create(kind);
+    const auto create = screenHooks().createReviewPrompt;
+    engine::Node* prompt = create ? create(kind) : nullptr;
     if (prompt == nullptr) return false;
     parent->addChild(prompt, kAskReviewZOrder);
     playEffect(kind % 2 != 0 ? "sound/please1.mp3" : "sound/please0.mp3");
@@ -168,56 +226,13 @@ void CommonUtiles::sessionStart() {
         return;
     }
     GameData& g = *_cData;
-    g.sessionStartCredits = javaInt(g.credits);
-
-    g.sessionSpinCount = 0;
-    g.sessionStatueWinCount = 0;
-    g.sessionFeatureWinCount = 0;
-    g.sessionJackpotWinCount = 0;
-    g.sessionStatueCredit = 0;
-    g.sessionFeatureCredit = 0;
-    g.sessionJackpotCredit = 0;
-    g.sessionWagered = 0;
-    g.sessionCreditsTotal = 0;
-    g.sessionReservedCountA = 0;
-    g.session345Credit = 0;
-    g.sessionWildCredit = 0;
-    g.sessionLevelUpCredit = 0;
-    g.sessionCardCredit = 0;
-    g.returnBonusHistory = 0;
-    g.sessionReturnBonusCredit = 0;
-    g.sessionReservedCountB = 0;
-    g.sessionBiggestWin = 0;
-    g.sessionBigWinCount = 0;
-    g.sessionIapCredit = 0;
-    g.sessionSource18Credit = 0;
-    g.sessionScratchOpens = 0;
-    g.sessionWheelOpens = 0;
-    g.sessionBetOfFaithOpens = 0;
-    zero(g.sessionCreditBySource);
-    zero(g.sessionCountBySource);
-    zero(g.sessionWagerByEvent);
-    zero(g.sessionOffEventSpins);
-    g.sessionLevelUpPurchases = 0;
-    g.sessionLevelUpPurchaseCredit = 0;
-    g.sessionFountainCredit = 0;
-    g.sessionScratchCredit = 0;
-    g.sessionScratchCount = 0;
-    g.sessionScratchWinCount = 0;
-    g.sessionScratchPurchases = 0;
-    g.sessionVideoCredit = 0;
-    g.sessionNotificationCredit = 0;
-    g.sessionLizardCredit = 0;
-    g.sessionWheelPurchaseSpins = 0;
-    g.sessionWheelPurchaseCredit = 0;
-    g.sessionDoubleGameCredit = 0;
-    g.sessionDoubleGameCount = 0;
-    // sessionWheelBets and sessionSpinsByEvent run on across sessions.
+    resetSessionCounters(g, SessionEdge::Start);
 
     const std::string text = getTotalTime();
     const PlayerSnapshot p = playerSnapshot();
-    MixPanel::logSessionStartEvent(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent,
-                                   p.killStreakCount, p.lastKillStreak, p.biggestWinX, text, g.playCount);
+    if (const auto log = screenHooks().logSessionStartEvent)
+        log(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount, p.lastKillStreak,
+            p.biggestWinX, text, g.playCount);
 }
 
 void CommonUtiles::sessionEnd() {
@@ -240,54 +255,15 @@ void CommonUtiles::sessionEnd() {
 
     const std::string text = getTotalTime();
     const PlayerSnapshot p = playerSnapshot();
-    MixPanel::logSessionEndEvent(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount,
-                                 p.lastKillStreak, p.biggestWinX, text, sessionCreditsRatio(g), g.sessionSpinCount,
-                                 g.sessionStatueWinCount, g.sessionFeatureWinCount, g.sessionJackpotWinCount,
-                                 g.sessionWagered, javaInt(g.sessionCreditsTotal), g.sessionReservedCountA,
-                                 g.session345Credit, g.sessionWildCredit, g.sessionLevelUpCredit, g.sessionCardCredit,
-                                 javaInt(g.sessionReturnBonusCredit), g.sessionReservedCountB,
-                                 javaInt(g.sessionBigWinCount), javaInt(g.sessionIapCredit), length);
+    if (const auto log = screenHooks().logSessionEndEvent)
+        log(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount, p.lastKillStreak,
+            p.biggestWinX, text, sessionCreditsRatio(g), g.sessionSpinCount, g.sessionStatueWinCount,
+            g.sessionFeatureWinCount, g.sessionJackpotWinCount, g.sessionWagered, javaInt(g.sessionCreditsTotal),
+            g.sessionReservedCountA, g.session345Credit, g.sessionWildCredit, g.sessionLevelUpCredit,
+            g.sessionCardCredit, javaInt(g.sessionReturnBonusCredit), g.sessionReservedCountB,
+            javaInt(g.sessionBigWinCount), javaInt(g.sessionIapCredit), length);
 
-    g.sessionStartCredits = javaInt(g.credits);
-
-    g.sessionSpinCount = 0;
-    g.sessionStatueWinCount = 0;
-    g.sessionFeatureWinCount = 0;
-    g.sessionJackpotWinCount = 0;
-    g.sessionWagered = 0;
-    g.sessionCreditsTotal = 0;
-    g.sessionReservedCountA = 0;
-    g.session345Credit = 0;
-    g.sessionWildCredit = 0;
-    g.sessionLevelUpCredit = 0;
-    g.sessionCardCredit = 0;
-    g.sessionReturnBonusCredit = 0;
-    g.sessionReservedCountB = 0;
-    g.sessionBigWinCount = 0;
-    g.sessionBiggestWin = 0;
-    g.sessionIapCredit = 0;
-    g.sessionSource18Credit = 0;
-    g.sessionStatueCredit = 0;
-    g.sessionFeatureCredit = 0;
-    g.sessionJackpotCredit = 0;
-    g.sessionWheelBets = 0;
-    zero(g.sessionCreditBySource);
-    zero(g.sessionCountBySource);
-    zero(g.sessionWagerByEvent);
-    zero(g.sessionOffEventSpins);
-    g.sessionScratchPurchases = 0;
-    g.sessionVideoCredit = 0;
-    g.sessionNotificationCredit = 0;
-    g.sessionLizardCredit = 0;
-    g.sessionWheelPurchaseCredit = 0;
-    g.sessionWheelPurchaseSpins = 0;
-    g.sessionLevelUpPurchaseCredit = 0;
-    g.sessionLevelUpPurchases = 0;
-    g.sessionDoubleGameCount = 0;
-    g.sessionDoubleGameCredit = 0;
-    // returnBonusHistory, the scratch, wheel and bet-of-faith opening counts, the fountain and
-    // scratch figures and sessionSpinsByEvent stay as they are.
-
+    resetSessionCounters(g, SessionEdge::End);
     g.playCount += 1;
 }
 
@@ -297,8 +273,9 @@ void CommonUtiles::registerUser(const std::string& id, const std::string& name) 
     facebookId = id;
     facebookName = name;
     const PlayerSnapshot p = playerSnapshot();
-    MixPanel::logRegistrationEvent(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount,
-                                   p.lastKillStreak, p.biggestWinX, "0d:0h:0m:0s");
+    if (const auto log = screenHooks().logRegistrationEvent)
+        log(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount, p.lastKillStreak,
+            p.biggestWinX, "0d:0h:0m:0s");
     prefs()->setStringForKey(kFacebookIdKey, facebookId);
     prefs()->setStringForKey(kFacebookNameKey, name);
 }

@@ -4,6 +4,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
+#include "catalogue/ScreenHooks.h"
 #include "engine/Actions.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -12,9 +13,6 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
-#include "lobby/FacebookInterface.h"
-#include "lobby/WorldLayer.h"
-#include "slot/GameControllerView.h"
 
 namespace {
 
@@ -206,16 +204,11 @@ void ZVMultiWindow::pressed(engine::MenuItemSprite* button) {
     const bool first = button == cancelItem;
     removeFromParentWithAnination();
 
+    const ScreenHooks& hooks = screenHooks();
     if (first && kind == kMultiWindowLobbyNotice) {
-        // A notice over the slot screen (a slot-screen social result) leaves the lobby alone.
-        if (fbIndex <= 10) {
-            if (WorldLayer* lobby = WorldLayer::getInstance()) {
-                lobby->setTouchEnabled(true);
-                lobby->lockedWarningShown = false;
-            }
-        }
+        if (hooks.lobbyNoticeClosed) hooks.lobbyNoticeClosed();
     } else if (!first && kind == kMultiWindowLeaveMachine) {
-        if (GameControllerView* slot = GameControllerView::getInstance()) slot->exitGame(false);
+        if (hooks.leaveMachine) hooks.leaveMachine();
     }
 }
 

@@ -43,18 +43,26 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 // A property-list value as far as reel rules need it.
 struct PValue {
+    struct Member;  // a dictionary entry (defined below: it holds a whole PValue)
     enum Kind { Scalar, Array, Dict, Bool } kind = Scalar;
     std::string text;
     bool flag = false;
     std::vector<PValue> items;
-    std::vector<std::pair<std::string, PValue>> members;
+    std::vector<Member> members;
 
-    const PValue* find(const std::string& key) const {
-        for (const auto& [k, v] : members)
-            if (k == key) return &v;
-        return nullptr;
-    }
+    const PValue* find(const std::string& key) const;
 };
+
+struct PValue::Member {
+    std::string key;
+    PValue value;
+};
+
+const PValue* PValue::find(const std::string& key) const {
+    for (const auto& [k, v] : members)
+        if (k == key) return &v;
+    return nullptr;
+}
 
 PValue readValue(const tinyxml2::XMLElement* e) {
     PValue v;
@@ -65,7 +73,7 @@ PValue readValue(const tinyxml2::XMLElement* e) {
             if (std::string(k->Name()) != "key") bad("dictionary entry without a key");
             const auto* val = k->NextSiblingElement();
             if (!val) bad("key without a value");
-            v.members.emplace_back(k->GetText() ? k->GetText() : "", readValue(val));
+            v.members.push_back({k->GetText() ? k->GetText() : "", readValue(val)});
             k = val;
         }
     } else if (tag == "array") {

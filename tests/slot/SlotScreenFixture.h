@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ReelRuleBuilder.h"
+#include "app/player/PlayerTaps.h"
 #include "catalogue/Globals.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -27,7 +28,6 @@
 #include "lobby/FacebookInterface.h"
 #include "slot/GameControllerView.h"
 #include "slot/SlotScreenGlobals.h"
-#include "slot/SlotSession.h"
 #include "slot/math/SlotMath.h"
 #include "slot/reels/GameFieldView.h"
 #include "slot/reels/ReelGlobals.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "slot/SlotSession.h"
+#include "app/player/SlotSession.h"
 #include "state/ProfileSync.h"
 #include "support/DevServerFixture.h"
 

@@ -14,7 +14,7 @@
 #include "catalogue/ServerConfig.h"
 #include "devserver/DevServer.h"
 #include "engine/HttpClient.h"
-#include "slot/SlotSession.h"
+#include "app/player/SlotSession.h"
 #include "state/GameData.h"
 #include "support/DevServerFixture.h"
 

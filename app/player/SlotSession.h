@@ -1,59 +1,28 @@
 #pragma once
 // A whole headless play session on one machine, as `make run` plays it and the end-to-end test
-// checks it: the engine driven frame by frame (engine::TestHarness), a new guest registered with
-// the game server through the start-up requests (createUser with a fresh guest id, the user answer
-// applied to a fresh GameData, the promotion times), the machine entered as the transition scene
-// enters it (the location's asset zip when it is not built in, the bonus-game list, the three
-// reel-rule files written and recorded under "config_file_%d"), the slot screen opened, spins
-// played by tapping its spin button through the engine's touch dispatch, and the machine left
-// through its home button (the profile upload), with every answer delivered before it returns.
+// checks it: the player's session started (PlayerSession: a new guest registered with the game
+// server), the machine entered as the transition scene enters it (the location's asset zip when it
+// is not built in, the bonus-game list, the three reel-rule files written and recorded under
+// "config_file_%d"), the slot screen opened, spins played by tapping its spin button through the
+// engine's touch dispatch, and the machine left through its home button (the profile upload), with
+// every answer delivered before it returns.
 //
 //   SlotSession session(options);          // options.serverUrl: the game server's host
 //   session.onSpin = [](const SlotSpinReport& r) { ... };
 //   if (!session.run()) fprintf(stderr, "%s\n", session.error().c_str());
 //   const SlotSessionSummary& s = session.summary();
-//
-// The session owns the game record while it lives (the previous _cData comes back afterwards)
-// and uses the writable directory it is given for the preference store and the downloads.
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
+#include "app/player/PlayerSession.h"
 #include "slot/math/SlotSymbols.h"
 
-namespace engine {
-class MenuItem;
-class TestHarness;
-}
-
 class GameControllerView;
-struct GameData;
 
-// A tap on a menu item, handed to the item's menu as the touch dispatcher hands over a touch that
-// starts on it (the menu selects the item and activates it when the touch ends, if it is enabled).
-// The headless screen has no art: missing pictures stand in at 64 x 64 points and the panels that
-// scale their picture to the window width then cover the whole window, so a touch dispatched by
-// its window point would land on whatever placeholder lies on top. False when the item is not
-// shown or its menu does not take the touch.
-bool pressMenuItem(engine::MenuItem* item);
-
-// Taps what a player taps on a popup of the slot screen that waits for the player: the results
-// popup's button, the free-spins banner, the jackpot win show's collect button, a tutorial
-// window. False when no
-// such popup waits (or it does not take the tap yet).
-bool tapWaitingPopup();
-
-struct SlotSessionOptions {
-    std::string serverUrl;    // "http://127.0.0.1:PORT"
-    int machine = 0;          // location row (world x 5 + position)
+struct SlotSessionOptions : PlayerOptions {
+    int machine = 0;  // location row (world x 5 + position)
     int spins = 100;
-    bool seeded = false;      // a repeatable run: both main generators, the reels' field generator
-    uint32_t seed = 0;        // and the game clock start from fixed values
-    std::string writableDir;  // an existing directory of the session's own
-    double maxGameSecondsPerStep = 900;  // a run that does not come back to idle within this fails
-    double httpTimeoutSeconds = 30;      // wall seconds for an answer
 };
 
 // One tap of the spin button that started a run, and what the run came to.
@@ -99,7 +68,6 @@ struct SlotSessionSummary {
 class SlotSession {
 public:
     explicit SlotSession(SlotSessionOptions options);
-    ~SlotSession();
     SlotSession(const SlotSession&) = delete;
     SlotSession& operator=(const SlotSession&) = delete;
 
@@ -118,11 +86,12 @@ public:
     // network warning, progress that cannot be saved).
     std::function<void(const std::string&)> onNotice;
 
-    engine::TestHarness& harness() { return *_harness; }
-    GameData& record() { return *_record; }
+    PlayerSession& player() { return _player; }
+    engine::TestHarness& harness() { return _player.harness(); }
+    GameData& record() { return _player.record(); }
     GameControllerView* screen() const;
     const SlotSessionSummary& summary() const { return _summary; }
-    const std::string& error() const { return _error; }
+    const std::string& error() const { return _player.error(); }
 
     // The symbol name of an id ("L1" .. "JL", "OB" for the orb, "??" outside).
     static const char* symbolName(int id);
@@ -130,30 +99,16 @@ public:
     static std::string describe(const SlotSpinReport& report);
 
 private:
-    class Requests;
-    bool fail(const std::string& why);
-    // Runs the main-thread queue (the HTTP answers) without advancing the game, until done or the
-    // time is up.
-    bool waitForAnswers(const std::function<bool()>& done);
-    // GETs the URL and waits for its answer into `body`; empty when it came with a 2xx status,
-    // else why not (no answer in time, the server could not be reached, an HTTP error), naming
-    // what was asked for.
-    std::string fetch(const std::string& url, const std::string& what, std::string& body);
+    bool fail(const std::string& why) { return _player.fail(why); }
     // Frames until the slot screen takes a spin again (or the time is up).
     bool stepUntilIdle();
     bool screenIdle() const;
-    bool applyUserAnswer(const std::string& body);
     bool writeReelRules(const std::string& body);
 
     SlotSessionOptions _options;
-    std::unique_ptr<engine::TestHarness> _harness;
-    std::unique_ptr<GameData> _record;
-    GameData* _previousRecord = nullptr;
-    std::unique_ptr<Requests> _requests;
+    PlayerSession _player;
     SlotSessionSummary _summary;
-    std::string _error;
     unsigned long _uploadsAtStart = 0;
     double _ledgerAtStart = 0;
-    std::chrono::steady_clock::time_point _wallStart;
     bool _entered = false;
 };

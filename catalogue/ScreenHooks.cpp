@@ -1,0 +1,6 @@
+#include "catalogue/ScreenHooks.h"
+
+ScreenHooks& screenHooks() {
+    static ScreenHooks hooks;
+    return hooks;
+}
