@@ -1,0 +1,4 @@
+#include "app/player/SlotSession.h"
+#include "devserver/DevServer.h"
+#include "slot/GameControllerView.h"
+#include "engine/Node.h"

@@ -1,0 +1,2 @@
+#include "Json.h"
+  #  include <catalogue/Globals.h>

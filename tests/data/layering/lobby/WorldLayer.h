@@ -1,0 +1,3 @@
+#pragma once
+#include "catalogue/Dialog.h"
+#include "slot/GameControllerView.h"

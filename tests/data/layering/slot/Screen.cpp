@@ -1,0 +1,4 @@
+#include "lobby/WorldLayer.h"
+#include "state/Record.h"
+#include <rapidjson/document.h>
+#include "devserver/DevServer.h"

@@ -1,0 +1,2 @@
+#include "state/Record.h"
+#include "app/player/SlotSession.h"
