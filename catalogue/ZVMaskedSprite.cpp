@@ -71,7 +71,7 @@ void ZVMaskedSprite::update() {
 
 void ZVMaskedSprite::update(float) { update(); }
 
-void ZVMaskedSprite::setPosition(engine::Vec2 position) {
+void ZVMaskedSprite::setPosition(const engine::Vec2& position) {
     if (renderTexture) renderTexture->setPosition(position);
     update();
 }

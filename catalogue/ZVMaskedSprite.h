@@ -29,8 +29,9 @@ public:
 
     using engine::Node::init;
     virtual bool init(engine::Sprite* mask);
-    // Places the shown texture (not the node), then redraws.
-    virtual void setPosition(engine::Vec2 position);
+    // Places the shown texture (not the node), then redraws; through a plain node pointer too.
+    using engine::Node::setPosition;
+    void setPosition(const engine::Vec2& position) override;
     // Redraws the texture.
     virtual void update();
 

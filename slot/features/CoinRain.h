@@ -16,6 +16,7 @@ public:
 
     // A rain that is not running yet, sized for the ratio (capped at 10000).
     static CoinRain* initWithRatio(double ratio);
+    using engine::SpriteBatchNode::init;
     bool init(double ratio);
 
     // Starts or stops spawning. Starting schedules the per-frame update (when the rain was not
@@ -45,6 +46,7 @@ public:
     // withMoneySound each coin plays "sound/payout-money.mp3" just before it fades out.
     static CoinStream* streamWithNum(int count, const engine::Vec2& from, const engine::Vec2& to, double speed,
                                      bool withMoneySound);
+    using engine::Node::init;
     bool init(int count, const engine::Vec2& from, const engine::Vec2& to, double speed, bool withMoneySound);
 
     bool withMoneySound = false;

@@ -110,21 +110,31 @@ TEST_F(MaskedSpriteTest, TextureSizeIsTheMasksScaledBoxTruncated) {
               nullptr);
 }
 
-TEST_F(MaskedSpriteTest, OnlyItsOwnSetPositionMovesWhatIsShown) {
+TEST_F(MaskedSpriteTest, SetPositionMovesWhatIsShownWhateverThePointerType) {
     masked->setPosition(engine::Vec2(480, 320));
     harness.step();
     ASSERT_NE(shown(), nullptr);
     const engine::Rect before = shown()->bounds;
     EXPECT_EQ(before, engine::Rect(380, 270, 200, 100)) << "centred on the texture's position";
 
-    engine::Node* asNode = masked;
-    asNode->setPosition(engine::Vec2(10, 10));
     masked->setScale(3.0f);
     masked->setRotation(45);
     masked->setVisible(false);
     harness.step();
     ASSERT_NE(shown(), nullptr);
-    EXPECT_EQ(shown()->bounds, before) << "the node's own position, scale, rotation and visibility are not applied";
+    EXPECT_EQ(shown()->bounds, before) << "the node's own scale, rotation and visibility are not applied";
+
+    // Through a plain node (as an action or a layout moves it) and by its two coordinates alike.
+    engine::Node* asNode = masked;
+    asNode->setPosition(engine::Vec2(110, 60));
+    harness.step();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->bounds, engine::Rect(10, 10, 200, 100));
+    EXPECT_EQ(asNode->getPosition(), engine::Vec2::ZERO) << "the node itself stays where it is";
+    masked->setPosition(480, 320);
+    harness.step();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->bounds, before);
 
     // Inside a moved parent the texture follows the parent.
     engine::RefPtr<ZVMaskedSprite> keep(masked);

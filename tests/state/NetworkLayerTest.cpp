@@ -151,7 +151,7 @@ TEST_F(NetworkLayerTest, LateAnswerAfterCleanCallsNothing) {
 
 TEST_F(NetworkLayerTest, AnswerAfterTheScreenWasDestroyedCallsNothing) {
     static int answersAfterDeath = 0;
-    struct Screen : CountingLayer {
+    struct Screen final : CountingLayer {
         ~Screen() { alive = false; }
         void on_http_response(engine::HttpClient*, engine::HttpResponse*) override {
             if (!alive) ++answersAfterDeath;
