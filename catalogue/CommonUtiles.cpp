@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
@@ -13,9 +12,12 @@
 #include "engine/Clock.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 #include "state/GameData.h"
+
+using engine::clampToInt32;
 
 namespace {
 
@@ -38,15 +40,6 @@ engine::UserDefault* prefs() { return engine::UserDefault::getInstance(); }
 
 int nowSeconds() { return static_cast<int>(engine::Clock::time()); }
 
-// A figure handed to Java as an int: truncated toward zero, held within the int range (a balance
-// of billions does not wrap), 0 for a value that is not a number.
-int javaInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 // The eight ints that open every analytics event (zeros while there is no record).
 struct PlayerSnapshot {
     int credits = 0, level = 0, xp = 0, purchaseTimes = 0, totalMoneySpent = 0;
@@ -57,14 +50,14 @@ PlayerSnapshot playerSnapshot() {
     PlayerSnapshot s;
     if (_cData == nullptr) return s;
     const GameData& g = *_cData;
-    s.credits = javaInt(g.credits);
+    s.credits = clampToInt32(g.credits);
     s.level = g.level + 1;
-    s.xp = javaInt(g.XP);
+    s.xp = clampToInt32(g.XP);
     s.purchaseTimes = g.purchaseTimes;
-    s.totalMoneySpent = javaInt(g.totalMoneySpent);
+    s.totalMoneySpent = clampToInt32(g.totalMoneySpent);
     s.killStreakCount = g.killStreakCount;
     s.lastKillStreak = g.lastKillStreak;
-    s.biggestWinX = javaInt(g.biggestWinX);
+    s.biggestWinX = clampToInt32(g.biggestWinX);
     return s;
 }
 
@@ -92,7 +85,7 @@ enum class SessionEdge { Start, End };
 // opening counts and the fountain and scratch figures are cleared only at a start, the wheel bets
 // only at an end, and sessionSpinsByEvent runs on across sessions.
 void resetSessionCounters(GameData& g, SessionEdge edge) {
-    g.sessionStartCredits = javaInt(g.credits);
+    g.sessionStartCredits = clampToInt32(g.credits);
 
     g.sessionSpinCount = 0;
     g.sessionStatueWinCount = 0;
@@ -239,7 +232,7 @@ void CommonUtiles::sessionEnd() {
     const double now = static_cast<double>(engine::Clock::time());
     const double start = prefs()->getDoubleForKey(kSessionTimeKey, now);
     engine::log("session time %0.0f/%ld", start, static_cast<long>(now));
-    const int length = javaInt(now - start);
+    const int length = clampToInt32(now - start);
     engine::log("session time %ld", static_cast<long>(length));
 
     // The next stretch (after the app comes back) is measured from this end, so no second counts
@@ -258,10 +251,10 @@ void CommonUtiles::sessionEnd() {
     if (const auto log = screenHooks().logSessionEndEvent)
         log(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount, p.lastKillStreak,
             p.biggestWinX, text, sessionCreditsRatio(g), g.sessionSpinCount, g.sessionStatueWinCount,
-            g.sessionFeatureWinCount, g.sessionJackpotWinCount, g.sessionWagered, javaInt(g.sessionCreditsTotal),
+            g.sessionFeatureWinCount, g.sessionJackpotWinCount, g.sessionWagered, clampToInt32(g.sessionCreditsTotal),
             g.sessionReservedCountA, g.session345Credit, g.sessionWildCredit, g.sessionLevelUpCredit,
-            g.sessionCardCredit, javaInt(g.sessionReturnBonusCredit), g.sessionReservedCountB,
-            javaInt(g.sessionBigWinCount), javaInt(g.sessionIapCredit), length);
+            g.sessionCardCredit, clampToInt32(g.sessionReturnBonusCredit), g.sessionReservedCountB,
+            clampToInt32(g.sessionBigWinCount), clampToInt32(g.sessionIapCredit), length);
 
     resetSessionCounters(g, SessionEdge::End);
     g.playCount += 1;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
+#include "engine/Numbers.h"
 #include "engine/ParticleSystem.h"
 
 namespace {
@@ -22,15 +22,6 @@ std::string formatText(const char* fmt, Args... args) {
     std::snprintf(text.data(), text.size(), fmt, args...);
     text.resize(static_cast<size_t>(length));
     return text;
-}
-
-// Truncation toward zero into an int that saturates instead of overflowing (NaN gives 0):
-// a corrupt stored time must not make the countdown text undefined.
-int truncateToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
 }
 
 std::string currentLocationPath(const char* fmt, std::string_view argument) {
@@ -52,12 +43,13 @@ std::string numberWithCommas(double value) {
 }
 
 std::string formatCountdown(double seconds, std::string_view separator) {
-    int s = truncateToInt(seconds);
+    // Saturating (NaN gives 0): a corrupt stored time must not make the countdown text undefined.
+    int s = engine::clampToInt32(seconds);
     int secondsField = s % 60;
     int minutesField = (s % 3600) / 60;
     double hours = seconds / 3600.0;
-    int hoursField = truncateToInt(hours) % 24;
-    int days = truncateToInt(hours / 24.0);
+    int hoursField = engine::clampToInt32(hours) % 24;
+    int days = engine::clampToInt32(hours / 24.0);
     if (days > 0) {
         return formatText("%dd %02dh %02dm %02ds", days, hoursField, minutesField, secondsField);
     }

@@ -1,5 +1,6 @@
 #include "daily/RiverUILayer.h"
 
+#include "engine/Numbers.h"
 #include "state/GameData.h"
 #include "state/MachineStats.h"
 
@@ -46,7 +47,7 @@ bool RiverUILayer::isRiverAchivementDone(int location, RiverAchivementType type,
             break;
         default: value = 0; break;
     }
-    const int p = value >= 2147483647.0 ? 2147483647 : static_cast<int>(value);
+    const int p = engine::clampToInt32(value);
     if (progress) *progress = p;
     if (type < 0 || type >= 10 || type == kRiverAchivementTotalE) return false;
     return p >= kRiverTargets[type];

@@ -30,6 +30,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/Numbers.h"
 #include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Scene.h"
@@ -725,9 +726,9 @@ void GameControllerView::getUserInfo(HttpClient* client, HttpResponse* response)
         FacebookInterface::sharedInstance()->sendRequests(0);
     } else if (fbIndex == 13) {
         AdsManager::sendEmail();
-        auto i = [](double v) { return v >= INT_MAX ? INT_MAX : (v <= INT_MIN ? INT_MIN : static_cast<int>(v)); };
-        MixPanel::logFriendsShareEvent(i(d.credits), d.level + 1, i(d.XP), d.purchaseTimes, i(d.totalMoneySpent),
-                                       d.killStreakCount, d.lastKillStreak, i(d.biggestWinX),
+        MixPanel::logFriendsShareEvent(clampToInt32(d.credits), d.level + 1, clampToInt32(d.XP), d.purchaseTimes,
+                                       clampToInt32(d.totalMoneySpent), d.killStreakCount, d.lastKillStreak,
+                                       clampToInt32(d.biggestWinX),
                                        CommonUtiles::getTotalTime(), d.friendCount, 0);
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/AnimationCache.h"
 #include "engine/Clock.h"
 #include "engine/MenuItem.h"
+#include "engine/Numbers.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
@@ -36,13 +37,6 @@
 using namespace engine;
 
 namespace {
-
-int clampInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
-}
 
 // The highest stake of a level index (the table's level capped at 28).
 double topStakeOfLevel(int level) { return betLadderStake(maxBetStepForLevel(level, false)); }
@@ -341,7 +335,7 @@ double GameControllerView::calcPaylinesResult(const ValueVector& lines) const {
 void GameControllerView::addXPForLines() {
     double units = 0;
     for (const Value& entry : wonLines) units += entryValue(entry, 1);
-    addXP(clampInt(units));
+    addXP(clampToInt32(units));
 }
 
 ValueVector GameControllerView::getArrayForPaylinesForSymbol(const std::vector<int>& first,
@@ -662,11 +656,11 @@ bool GameControllerView::checkStageAndShowLevelUp() {
         return true;
     }
     const double now = static_cast<double>(Clock::time());
-    MixPanel::logLevelUpEvent(clampInt(d.credits), d.level + 1, clampInt(d.XP), d.purchaseTimes,
-                              clampInt(d.totalMoneySpent), d.killStreakCount, d.lastKillStreak, clampInt(d.biggestWinX),
+    MixPanel::logLevelUpEvent(clampToInt32(d.credits), d.level + 1, clampToInt32(d.XP), d.purchaseTimes,
+                              clampToInt32(d.totalMoneySpent), d.killStreakCount, d.lastKillStreak, clampToInt32(d.biggestWinX),
                               CommonUtiles::getTotalTime(), d.spinCount, d.statueWinCount, d.featureWinCount,
-                              d.jackpotWinCount, clampInt(d.moneyPayed), d.creditsFromTrigger, d.credit345,
-                              d.wildCredit, 0, locationIndex, 0, clampInt(now - d.levelStartTime));
+                              d.jackpotWinCount, clampToInt32(d.moneyPayed), d.creditsFromTrigger, d.credit345,
+                              d.wildCredit, 0, locationIndex, 0, clampToInt32(now - d.levelStartTime));
     d.levelStartTime = now;
     d.levelSpinWinCount = d.levelStatusWinCount = d.levelFeatureWinCount = d.levelJackpotWinCount = 0;
     d.levelStatueCredit = d.levelFeatureCredit = d.levelJackpotCredit = d.level345Credit = d.levelWildCredit = 0;
@@ -699,7 +693,7 @@ void GameControllerView::addXP(int units) {
     const float a = 0.9f - 0.01f * static_cast<float>(level + 1);
     float factor = std::max(f, a);
     if (factor < 0.1f) factor = 0.1f;
-    addXPValue(static_cast<double>(clampInt(static_cast<double>(factor) * units)));
+    addXPValue(static_cast<double>(clampToInt32(static_cast<double>(factor) * units)));
     updateLevelLabel();
     gameProgressCountsUp();
 }

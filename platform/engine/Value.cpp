@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/Numbers.h"
+
 namespace engine {
 
 const Value Value::Null;
@@ -22,13 +24,6 @@ double parseNumber(const std::string& s) {
     if (end == s.c_str()) return 0.0;
     if (!std::isfinite(d)) return 0.0;
     return d;
-}
-
-int clampToInt(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(d);
 }
 
 std::string formatDouble(double d) {
@@ -170,9 +165,9 @@ int Value::asInt() const {
         case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
         case Type::STRING: {
             const std::string& s = *_field.strVal;
-            return clampToInt(parseNumber(s));
+            return clampToInt32(parseNumber(s));
         }
-        default: return clampToInt(asDouble());
+        default: return clampToInt32(asDouble());
     }
 }
 

@@ -1,11 +1,11 @@
 #include "slot/math/SlotRules.h"
 
-#include <climits>
 #include <cmath>
 #include <memory>
 
 #include "catalogue/Globals.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "slot/math/BetTables.h"
 #include "state/MachineStats.h"
 
@@ -377,7 +377,7 @@ double SlotRules::checkKillStreak(double win) {
     const double bonus = bet * factor;
     const double base = data.bonusSpinStageOn ? data.state.win : data.totalWin + bonus;
     const double q = bet > 0 ? base / bet : 0.0;
-    const int ratio = q >= INT_MAX ? INT_MAX : (q <= INT_MIN ? INT_MIN : static_cast<int>(q));
+    const int ratio = engine::clampToInt32(q);
     if ((ratio > 4 || data.lastKillStreak > 1) && hooks)
         hooks->onComboAnimation(data.lastKillStreak, bonus, ratio > 4, ratio);
     return factor;

@@ -1,5 +1,6 @@
 #include "slot/panels/LeaderboardPanel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "catalogue/Helpers.h"
@@ -8,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/Numbers.h"
 #include "lobby/UrlSprite.h"
 #include "slot/GameControllerView.h"
 #include "slot/panels/JsonFields.h"
@@ -67,9 +69,7 @@ std::vector<tournamentUser> leaderboardRows(const std::vector<tournamentUser>& u
 }
 
 std::string remainTimeText(double seconds) {
-    if (!(seconds > 0)) seconds = 0;
-    if (seconds > 2147483647.0) seconds = 2147483647.0;
-    const int whole = static_cast<int>(seconds);
+    const int whole = std::max(0, engine::clampToInt32(seconds));
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", whole / 3600, whole % 3600 / 60, whole % 60);
     return text;

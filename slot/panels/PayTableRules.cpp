@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/Numbers.h"
 #include "slot/math/VorskDistribution.h"
 
 namespace panels {
@@ -96,9 +97,7 @@ std::string symbolPayoutText(const PayoutTable& payouts, int symbol) {
     for (int count = 1; count <= 5; ++count) {
         const double value = payouts.value(symbol, count);
         // Truncated as an integer (the loader keeps multipliers far inside the int range).
-        int whole = 0;
-        if (value >= 2147483647.0) whole = 2147483647;
-        else if (value > -2147483648.0) whole = static_cast<int>(value);
+        const int whole = engine::clampToInt32(value);
         if (whole == 0) continue;
         char line[48];
         std::snprintf(line, sizeof line, "%d - %dx\n", count, whole);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catalogue/Globals.h"
+#include "engine/Numbers.h"
 #include "slot/reels/ReelGlobals.h"
 
 namespace reels {
@@ -115,10 +116,7 @@ std::vector<Cell> wonCells(const WonLine& line, const int* field, int rows) {
 
 int lineCredits(double bet, double multiplier, int playedLines) {
     if (playedLines <= 0) return 0;
-    const double v = bet * multiplier / playedLines + 0.5;
-    if (!(v < 2147483647.0)) return 2147483647;
-    if (!(v > -2147483648.0)) return -2147483647 - 1;
-    return static_cast<int>(v);
+    return engine::clampToInt32(bet * multiplier / playedLines + 0.5);
 }
 
 double stepTimeDecrement(int lines) { return lines >= 5 ? 0.09 / lines : 0.0; }
@@ -177,9 +175,7 @@ float reportDelay(double totalWin, double bet) { return totalWin >= 2 * bet ? 0.
 
 bool reviewCheckDue(double win, double bet, int stageNextCount) {
     if (bet <= 0 || !(win / bet >= 1.5) || stageNextCount == 1) return false;
-    const double tenths = win * 10 / bet + 0.5;
-    if (!(tenths < 2147483647.0)) return true;
-    const double r = static_cast<int>(tenths) / 10.0;
+    const double r = engine::clampToInt32(win * 10 / bet + 0.5) / 10.0;
     return r >= 3.0;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/Numbers.h"
 #include "engine/Value.h"
 
 using engine::Value;
@@ -42,4 +45,26 @@ TEST(Value, ContainersCopyDeepAndConstAccessOfWrongTypeIsEmpty) {
     EXPECT_TRUE(number.asValueMap().empty());
     EXPECT_TRUE(number.asValueVector().empty());
     EXPECT_TRUE(engine::valueForKey(inner, "missing").isNull());
+}
+
+// The one saturating double-to-int conversion every layer uses (value conversions, analytics
+// figures, countdowns, line credits).
+TEST(Value, SaturatingIntConversionTruncatesAndHoldsTheRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double in;
+        int32_t out;
+    } cases[] = {
+        {1.9, 1},
+        {-1.9, -1},
+        {2147483646.9, 2147483646},
+        {2147483647.0, 2147483647},
+        {1e12, 2147483647},
+        {inf, 2147483647},
+        {-2147483648.0, -2147483647 - 1},
+        {-1e12, -2147483647 - 1},
+        {-inf, -2147483647 - 1},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::clampToInt32(c.in), c.out) << c.in;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -178,6 +179,8 @@ TEST(ReelRulesTable, LineCreditsAndStepTimes) {
     EXPECT_EQ(lineCredits(1500, 1, 7), 214);     // 214.28 + 0.5
     EXPECT_EQ(lineCredits(1500, 2.5, 20), 188);  // 187.5 + 0.5 rounds up
     EXPECT_EQ(lineCredits(1500, 5, 0), 0);       // no played lines
+    EXPECT_EQ(lineCredits(1e12, 100, 1), 2147483647);  // held within the int range
+    EXPECT_EQ(lineCredits(std::numeric_limits<double>::quiet_NaN(), 5, 20), 0) << "a broken bet pays nothing";
 
     EXPECT_DOUBLE_EQ(stepTimeDecrement(4), 0.0);
     EXPECT_DOUBLE_EQ(stepTimeDecrement(5), 0.018);
