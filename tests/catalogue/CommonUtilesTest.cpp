@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/DevServerFixture.h"
+#include "support/ScopedWritablePath.h"
 #include "WidgetFixtures.h"
 #include "bridge/JavaBridge.h"
 #include "catalogue/CommonUtiles.h"
@@ -61,7 +62,7 @@ protected:
     }
 
     engine::ScopedClock clock{kNow};
-    widgettest::ScopedWritablePath writable;
+    testsupport::ScopedWritablePath writable;
     widgettest::ScopedWidgetGlobals globals;
     GameData record{};
 

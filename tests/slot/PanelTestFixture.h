@@ -25,7 +25,7 @@
 #include "engine/TestHarness.h"
 #include "slot/panels/PanelRules.h"
 #include "state/GameData.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 #include "support/DevServerFixture.h"
 
 namespace paneltest {
@@ -156,7 +156,7 @@ public:
     }
 
     GameData record{};
-    statetest::ScopedWritablePath writable;
+    testsupport::ScopedWritablePath writable;
     engine::TestHarness harness;
     engine::Scene* scene = nullptr;
 

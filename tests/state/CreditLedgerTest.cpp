@@ -12,7 +12,7 @@
 #include "state/GameData.h"
 #include "state/MachineStats.h"
 #include "state/QDUserDefaults.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 #include "state/Snapshot.h"
 
 using statetest::changes;
@@ -57,7 +57,7 @@ protected:
 
     GameData record;
     engine::ScopedClock clock{1700000000.0};
-    statetest::ScopedWritablePath writable;
+    testsupport::ScopedWritablePath writable;
 
 private:
     GameData* _savedData = nullptr;

@@ -21,7 +21,7 @@
 #include "state/GameData.h"
 #include "state/NetworkLayer.h"
 #include "state/ProfileSync.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 #include "support/DevServerFixture.h"
 
 using testsupport::CapturingServer;
@@ -82,7 +82,7 @@ protected:
     }
 
     GameData record;
-    statetest::ScopedWritablePath writable;
+    testsupport::ScopedWritablePath writable;
     CapturingServer server;
 
 private:
@@ -363,7 +363,7 @@ TEST_F(NetworkLayerTest, WorldDownloadIsWrittenOnlyWhenItIsAWholeZip) {
 
 class WorldDownloadFromDevServer : public testsupport::DevServerSuite {
 protected:
-    statetest::ScopedWritablePath writable;
+    testsupport::ScopedWritablePath writable;
 };
 
 TEST_F(WorldDownloadFromDevServer, WorldZipArrivesAndOpens) {

@@ -27,7 +27,7 @@
 #include "state/GameData.h"
 #include "state/NetworkLayer.h"
 #include "state/ProfileSync.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 #include "state/Snapshot.h"
 #include "support/DevServerFixture.h"
 
@@ -144,7 +144,7 @@ protected:
 
     GameData record;
     engine::ScopedClock clock{1700000000.0};
-    statetest::ScopedWritablePath writable;
+    testsupport::ScopedWritablePath writable;
     CapturingServer server;
     std::vector<SaveNotice> notices;
 
@@ -913,7 +913,7 @@ protected:
         engine::setLogQuiet(false);
     }
     GameData record;
-    statetest::ScopedWritablePath writable;
+    testsupport::ScopedWritablePath writable;
 
 private:
     GameData* _savedData = nullptr;

@@ -6,7 +6,7 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "state/QDUserDefaults.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -25,7 +25,7 @@ protected:
     std::string raw(const char* key) { return engine::UserDefault::getInstance()->getStringForKey(key); }
 
 private:
-    statetest::ScopedWritablePath _writable;
+    testsupport::ScopedWritablePath _writable;
 };
 
 TEST_F(QDUserDefaultsTest, KeysNeverWrittenGiveTheDefaults) {

@@ -9,12 +9,12 @@
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 
-namespace statetest {
+namespace testsupport {
 
 class ScopedWritablePath {
 public:
     ScopedWritablePath() {
-        char pattern[] = "/tmp/state-test-XXXXXX";
+        char pattern[] = "/tmp/slotgame-test-XXXXXX";
         if (mkdtemp(pattern) != nullptr) _dir = pattern;
         _previous = engine::FileUtils::getInstance()->getWritablePath();
         engine::UserDefault::destroyInstance();
@@ -35,4 +35,4 @@ private:
     std::string _previous;
 };
 
-}  // namespace statetest
+}  // namespace testsupport
