@@ -41,9 +41,6 @@ GameFieldView* GameFieldView::instance = nullptr;
 
 namespace {
 
-// Life of the reel-stop dust: 0.3 s after a normal landing, 0.4 s after a quick stop.
-float durationAfterBounce = 0.3f;
-
 // The eleven steps of the big-win shake: x and y offset (points) and angle (degrees).
 struct ShakeStep {
     float x, y, angle;
@@ -457,18 +454,18 @@ void GameFieldView::bounceAnimationBeginsReel(SlotReel* reel) {
             checkSpecSymbolAndPlaySound(k, kSymbolBonus);
         }
     }
-    durationAfterBounce = 0.4f;
-    if (!quick) durationAfterBounce = 0.3f;
+    // The life of this reel's landing dust: 0.3 s after a normal landing, 0.4 s after a quick stop.
+    const float durationAfterBounce = quick ? 0.4f : 0.3f;
     const int dustZ = (maskedReels ? maskedReels->getLocalZOrder() : 1) + 1;
-    runAction(Sequence::create(DelayTime::create(quick ? 0.03f : 0.05f), CallFunc::create([this, k, dustZ] {
-                                   const Vec2 at = Vec2(getReelXPos(k), 0.17f * winSize.height) +
-                                                   (frameLayer ? frameLayer->getPosition() : Vec2::ZERO);
-                                   if (ParticleSystemQuad* dust =
-                                           addPSystemName("Particles/Reelboom1.plist", at, 0.7f, true)) {
-                                       dust->setLocalZOrder(dustZ);
-                                       dust->setDuration(durationAfterBounce);
-                                   }
-                               })));
+    auto dust = [this, k, dustZ, durationAfterBounce] {
+        const Vec2 at =
+            Vec2(getReelXPos(k), 0.17f * winSize.height) + (frameLayer ? frameLayer->getPosition() : Vec2::ZERO);
+        if (ParticleSystemQuad* ps = addPSystemName("Particles/Reelboom1.plist", at, 0.7f, true)) {
+            ps->setLocalZOrder(dustZ);
+            ps->setDuration(durationAfterBounce);
+        }
+    };
+    runAction(Sequence::create(DelayTime::create(quick ? 0.03f : 0.05f), CallFunc::create(dust)));
     if (reel->isFlashEnabled()) flashBonuses(reel, k);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "catalogue/ZVMaskedSprite.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
@@ -290,6 +292,36 @@ TEST_F(GameFieldViewTest, QuickStopShowsTheFieldAndReportsOnce) {
     }
     harness.stepSeconds(0.5);
     EXPECT_EQ(screen.count("allReelsDidStops"), 1);
+}
+
+// Each reel's landing dust lives as its own landing asks (0.4 s after a quick stop, 0.3 s after a
+// normal one), even when another reel lands before the dust of the first one is made.
+TEST_F(GameFieldViewTest, LandingDustLastsAsItsOwnReelLanded) {
+    bind();
+    view->beginAnimation(1);
+    harness.step(12);
+    SlotReel* quick = view->getReel(0);
+    SlotReel* normal = view->getReel(1);
+    quick->stopAnimation();
+    ASSERT_TRUE(quick->isStopping());
+    ASSERT_FALSE(normal->isStopping());
+    view->bounceAnimationBeginsReel(quick);
+    view->bounceAnimationBeginsReel(normal);
+
+    // The dust of a reel stands at its reel's x; read each as it appears.
+    float dust[2] = {-1, -1};
+    for (int frame = 0; frame < 10; ++frame) {
+        harness.step();
+        for (engine::Node* child : view->getChildren()) {
+            auto* ps = dynamic_cast<engine::ParticleSystemQuad*>(child);
+            if (!ps) continue;
+            for (int k = 0; k < 2; ++k)
+                if (std::abs(ps->getPosition().x - GameFieldView::getReelXPos(k)) < 1 && dust[k] < 0)
+                    dust[k] = ps->getDuration();
+        }
+    }
+    EXPECT_FLOAT_EQ(dust[0], 0.4f) << "the quick-stopped reel";
+    EXPECT_FLOAT_EQ(dust[1], 0.3f) << "the reel that landed normally";
 }
 
 TEST_F(GameFieldViewTest, QuickStopWithNothingSpinning) {
