@@ -596,8 +596,9 @@ bool uploadAccepted(const engine::HttpResponse* response) {
     const std::vector<char>& body = response->responseData();
     rapidjson::Document answer;
     if (!parseJsonObject(std::string_view(body.data(), body.size()), answer)) return false;
-    const auto flag = answer.FindMember("flag");
-    if (flag == answer.MemberEnd()) return false;
+    const rapidjson::Value& object = answer;
+    const auto flag = object.FindMember("flag");
+    if (flag == object.MemberEnd()) return false;
     return flag->value.IsInt64() ? flag->value.GetInt64() != 0 : flag->value.IsUint64();
 }
 
