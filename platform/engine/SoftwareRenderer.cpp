@@ -21,6 +21,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "engine/RenderTexture.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
@@ -1644,7 +1645,7 @@ struct SoftwareRenderer::Impl {
     std::unordered_map<std::string, TextJob> placeholderLabels;
 
     TextJob placeholderLabel(Face& face, const std::string& name, float L1, float L2, float th, const Color4B& ink) {
-        const int raw[4] = {static_cast<int>(L1 * 4), static_cast<int>(L2 * 4), static_cast<int>(th), ink.r};
+        const int raw[4] = {clampToInt32(L1 * 4), clampToInt32(L2 * 4), clampToInt32(th), ink.r};
         std::string key(reinterpret_cast<const char*>(raw), sizeof raw);
         key += name;
         auto it = placeholderLabels.find(key);
