@@ -17,6 +17,7 @@
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/MainQueue.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Random.h"
 #include "engine/TestHarness.h"
 #include "engine/UserDefault.h"
@@ -148,6 +149,8 @@ bool PlayerSession::startUp() {
     UserDefault::destroyInstance();
     files->setWritablePath(dir);
     files->addSearchPath(SLOTGAME_RESOURCES_DIR);
+    // The missing art stands in at the sizes of the game's placeholder manifest.
+    PlaceholderManifest::getInstance()->load(PlaceholderManifest::kFileName);
 
     // The launch: the window's scale globals and the random generators.
     winSize = Director::getInstance()->getWinSize();

@@ -24,6 +24,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Node.h"
 #include "engine/ParticleSystem.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"

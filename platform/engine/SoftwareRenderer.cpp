@@ -22,6 +22,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Numbers.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/RenderTexture.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
@@ -1591,40 +1592,62 @@ struct SoftwareRenderer::Impl {
             return;
         }
         std::string name = !c.frame.empty() ? c.frame : !c.texture.empty() ? c.texture : std::string(c.kind);
-        Color3B base = tint(SoftwareRenderer::placeholderColor(name), c.color);
+        // The manifest may give the placeholder its colour, a short code to show, or nothing to draw.
+        const PlaceholderManifest::Entry* known = PlaceholderManifest::getInstance()->findDrawn(c.frame, c.texture);
+        if (known && known->clear) return;
+        const uint8_t opacity = known ? static_cast<uint8_t>(div255(uint32_t(c.opacity) * known->alpha)) : c.opacity;
+        const Color3B own = known && known->hasColor ? known->color : SoftwareRenderer::placeholderColor(name);
+        const bool coded = known && !known->label.empty();
+        // A coded placeholder (a reel symbol) is a dark cell with its code in its own colour.
+        Color3B base = tint(own, c.color);
+        Color3B fill = coded ? Color3B(static_cast<uint8_t>(base.r / 4), static_cast<uint8_t>(base.g / 4),
+                                       static_cast<uint8_t>(base.b / 4))
+                             : base;
         coverPath(c);
-        fillPath(path, solidPaint(base, c.opacity, c.blend), surf);
+        fillPath(path, solidPaint(fill, opacity, c.blend), surf);
         bool whole = !(c.type == DrawCommand::Type::Custom && c.vertices.size() >= 3);
         if (!whole || L1 < 4 || L2 < 4) return;
 
         // The outline: the quad less the quad inset by th pixels.
         const float th = std::min(L1, L2) >= 24 ? 2.0f : 1.0f;
-        Color3B edge(static_cast<uint8_t>(base.r * 0.55f), static_cast<uint8_t>(base.g * 0.55f),
-                     static_cast<uint8_t>(base.b * 0.55f));
+        Color3B edge = coded ? base
+                             : Color3B(static_cast<uint8_t>(base.r * 0.55f), static_cast<uint8_t>(base.g * 0.55f),
+                                       static_cast<uint8_t>(base.b * 0.55f));
         Vec2 i1 = e1 * (th / L1), i2 = e2 * (th / L2);
         Vec2 outer[4] = {P0, P1, P2, P3};
         Vec2 inner[4] = {P0 + i1 + i2, P3 + i1 - i2, P2 - i1 - i2, P1 - i1 + i2};  // the other way round
         path.clear();
         path.addContour(outer, 4);
         path.addContour(inner, 4);
-        fillPath(path, solidPaint(edge, c.opacity, BlendFunc::ALPHA_PREMULTIPLIED), surf);
+        fillPath(path, solidPaint(edge, opacity, BlendFunc::ALPHA_PREMULTIPLIED), surf);
 
-        // The name, centred, along the quad's own axes (never mirrored).
+        // The code or the name, centred, along the quad's own axes (never mirrored).
         if (L1 < 12 || L2 < 8) return;
-        Face* f = fallbackFace();
-        if (!f) return;
-        trimGlyphs(*f);
-        int luminance = (base.r * 299 + base.g * 587 + base.b * 114) / 1000;
-        Color4B ink = luminance > 140 ? Color4B(25, 25, 25, 255) : Color4B::WHITE;
-        TextJob job = placeholderLabel(*f, name, L1, L2, th, ink);
+        TextJob job;
+        if (coded) {
+            job = placeholderCode(known->label, L1, L2, th, Color4B(base, 255));
+        } else {
+            Face* f = fallbackFace();
+            if (!f) return;
+            trimGlyphs(*f);
+            int luminance = (base.r * 299 + base.g * 587 + base.b * 114) / 1000;
+            Color4B ink = luminance > 140 ? Color4B(25, 25, 25, 255) : Color4B::WHITE;
+            job = placeholderLabel(*f, name, L1, L2, th, ink);
+        }
         if (job.lines.empty()) return;
         auto bmp = text(job);
         if (!bmp) return;
         Vec2 u = e1 / L1, v = e2 / L2;
-        if (u.x * v.y - u.y * v.x > 0) u = -u;  // mirrored (pixel y runs down): read left to right anyway
-        Vec2 centre = (P0 + P2) * 0.5f;
+        const bool mirrored = u.x * v.y - u.y * v.x > 0;
+        if (mirrored) u = -u;  // pixel y runs down: read left to right anyway
         float w = static_cast<float>(bmp->tex.w), h = static_cast<float>(bmp->tex.h);
-        Vec2 bl = centre - u * (w / 2) - v * (h / 2);
+        Vec2 bl = (P0 + P2) * 0.5f - u * (w / 2) - v * (h / 2);
+        // A large picture (a panel, a board, a background) names itself in its top left corner, out
+        // of the way of what is laid out on it.
+        if (!coded && (L1 >= kCornerNameWidth || L2 >= kCornerNameHeight)) {
+            const float inset = th + 3;
+            bl = (mirrored ? P2 : P3) + u * inset - v * (inset + h);
+        }
         Vec2 br = bl + u * w, tl = bl + v * h, tr = br + v * h;
         Paint p;
         p.tex = &bmp->tex;
@@ -1632,12 +1655,42 @@ struct SoftwareRenderer::Impl {
         p.rx1 = bmp->tex.w - 1;
         p.ry1 = bmp->tex.h - 1;
         if (!mapTexture(p, bl, br, tl, Vec2(0, h), Vec2(w, h), Vec2(0, 0))) return;
-        p.color = pack(c.opacity, c.opacity, c.opacity, c.opacity);
+        p.color = pack(opacity, opacity, opacity, opacity);
         p.setBlend(BlendFunc::ALPHA_PREMULTIPLIED);
         Vec2 q[4] = {bl, br, tr, tl};
         path.clear();
         path.addContour(q, 4);
         fillPath(path, p, surf);
+    }
+
+    static constexpr float kCornerNameWidth = 320, kCornerNameHeight = 220;
+
+    // A short code (a symbol's) in a quad of L1 x L2 pixels: bold, as large as fits in 0.6 of the
+    // height and the width less a margin, with a dark outline; no lines when it would be too small.
+    TextJob placeholderCode(const std::string& code, float L1, float L2, float th, const Color4B& ink) {
+        static const std::string kBold = std::string(ENGINE_DEFAULT_FONT_DIR) + "/DejaVuSans-Bold.ttf";
+        Face* f = face(kBold);
+        TextJob job;
+        job.fontPath = f ? kBold : std::string(Label::kFallbackFont);
+        if (!f) f = fallbackFace();
+        if (!f) return TextJob();
+        trimGlyphs(*f);
+        const float room = L1 - 2 * th - 8;
+        float fontPx = 0.6f * L2;
+        const float widthAtOne = lineWidth(*f, 64 * 64, decodeUtf8(code)) / 64.0f;
+        if (widthAtOne > 0 && widthAtOne * fontPx > room) fontPx = room / widthAtOne;
+        if (fontPx < 6) return TextJob();
+        setSize(*f, std::lround(fontPx * 64));
+        job.lines = {code};
+        job.fontSize = fontPx;
+        job.hAlign = 1;
+        job.boxW = std::ceil(widthAtOne * fontPx) + 1;
+        job.boxH = std::ceil(static_cast<float>(f->face->size->metrics.height) / 64.0f);
+        job.color = ink;
+        job.outline = true;
+        job.effect = Color4B(10, 10, 10, 255);
+        job.outlineSize = std::max(1.0f, std::round(fontPx / 18));
+        return job;
     }
 
     // How a placeholder's name is written in a quad of L1 x L2 pixels: one line, the file name

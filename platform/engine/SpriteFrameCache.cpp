@@ -6,6 +6,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
@@ -106,6 +107,17 @@ int formatOf(const ValueMap& sheet) {
     return metadata.isMap() ? valueForKey(metadata.asValueMap(), "format").asInt() : 0;
 }
 
+// A placeholder frame of the manifest's size: its rectangle of the given texture, else of its
+// sheet's picture, else of the shared placeholder texture (a frame of no known sheet).
+SpriteFrame* placeholderFrame(const PlaceholderManifest::Frame& known, Texture2D* texture = nullptr) {
+    TextureCache* textures = TextureCache::getInstance();
+    const PlaceholderManifest* manifest = PlaceholderManifest::getInstance();
+    if (!texture)
+        texture = known.sheet >= 0 ? textures->addImage(manifest->sheets()[known.sheet].texture)
+                                   : textures->getPlaceholderTexture();
+    return SpriteFrame::createWithTexture(texture, known.rect, false, Vec2::ZERO, known.size);
+}
+
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -132,10 +144,16 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = _frames.find(name);
     if (it != _frames.end()) return it->second;
-    log("SpriteFrameCache: no sprite frame \"%s\"; using a %dx%d placeholder", name.c_str(), Texture2D::kPlaceholderWidth,
-        Texture2D::kPlaceholderHeight);
-    Texture2D* t = TextureCache::getInstance()->getPlaceholderTexture();
-    SpriteFrame* f = SpriteFrame::createWithTexture(t, Rect(Vec2::ZERO, t->getContentSize()));
+    SpriteFrame* f = nullptr;
+    if (const PlaceholderManifest::Frame* known = PlaceholderManifest::getInstance()->findFrame(name)) {
+        f = placeholderFrame(*known);
+    } else {
+        log("SpriteFrameCache: no sprite frame \"%s\"; using a %dx%d placeholder", name.c_str(),
+            Texture2D::kPlaceholderWidth, Texture2D::kPlaceholderHeight);
+        PlaceholderManifest::reportMissing("frame", name);
+        Texture2D* t = TextureCache::getInstance()->getPlaceholderTexture();
+        f = SpriteFrame::createWithTexture(t, Rect(Vec2::ZERO, t->getContentSize()));
+    }
     f->setName(name);
     f->setPlaceholder(true);
     return f;
@@ -182,8 +200,30 @@ void SpriteFrameCache::addSheet(const ValueMap& sheet, Texture2D* texture, const
     }
 }
 
+bool SpriteFrameCache::addManifestSheet(const std::string& plist, Texture2D* texture) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plist);
+    if (!full.empty() && files->isFileExist(full)) return false;  // the file holds the sheet
+    const PlaceholderManifest* manifest = PlaceholderManifest::getInstance();
+    const PlaceholderManifest::Sheet* sheet = manifest->findSheet(plist);
+    if (!sheet) {
+        PlaceholderManifest::reportMissing("sheet", plist);
+        return false;
+    }
+    if (!texture) texture = TextureCache::getInstance()->addImage(sheet->texture);
+    for (int i : sheet->frames) {
+        const PlaceholderManifest::Frame& known = manifest->frames()[i];
+        if (_frames.count(known.name)) continue;  // a frame already cached stays
+        SpriteFrame* frame = placeholderFrame(known, texture);
+        frame->setPlaceholder(true);
+        addSpriteFrame(frame, known.name);
+    }
+    _loadedFiles.insert(plist);
+    return true;
+}
+
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    if (isSpriteFramesWithFileLoaded(plist)) return;
+    if (isSpriteFramesWithFileLoaded(plist) || addManifestSheet(plist, nullptr)) return;
     FileUtils* files = FileUtils::getInstance();
     std::string full = files->fullPathForFilename(plist);
     ValueMap sheet = files->getValueMapFromFile(plist);
@@ -212,7 +252,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
-    if (isSpriteFramesWithFileLoaded(plist)) return;
+    if (isSpriteFramesWithFileLoaded(plist) || addManifestSheet(plist, texture)) return;
     ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(plist);
     if (sheet.empty()) return;
     addSheet(sheet, texture, plist);
@@ -237,8 +277,15 @@ void SpriteFrameCache::removeSheet(const ValueMap& sheet) {
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
-    ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(plist);
-    removeSheet(sheet);
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plist);
+    const PlaceholderManifest* manifest = PlaceholderManifest::getInstance();
+    const PlaceholderManifest::Sheet* known = manifest->findSheet(plist);
+    if (known && (full.empty() || !files->isFileExist(full))) {
+        for (int i : known->frames) removeSpriteFrameByName(manifest->frames()[i].name);
+    } else {
+        removeSheet(files->getValueMapFromFile(plist));
+    }
     _loadedFiles.erase(plist);
 }
 

@@ -29,9 +29,11 @@ bool Texture2D::initWithData(const uint8_t* rgba, int pixelsWide, int pixelsHigh
     return true;
 }
 
-bool Texture2D::initAsPlaceholder() {
-    _width = kPlaceholderWidth;
-    _height = kPlaceholderHeight;
+bool Texture2D::initAsPlaceholder() { return initAsPlaceholder(kPlaceholderWidth, kPlaceholderHeight); }
+
+bool Texture2D::initAsPlaceholder(int pixelsWide, int pixelsHigh) {
+    _width = pixelsWide > 0 ? pixelsWide : 1;
+    _height = pixelsHigh > 0 ? pixelsHigh : 1;
     _pixels.clear();
     _placeholder = true;
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // A texture: its key (the image path it was loaded from), size in pixels, and optionally its
-// RGBA pixels. A placeholder stands in for an image that could not be loaded: it has the fixed
-// size kPlaceholderWidth x kPlaceholderHeight and no pixels.
+// RGBA pixels. A placeholder stands in for an image that could not be loaded: it has no pixels,
+// and the size the placeholder manifest gives the image, else kPlaceholderWidth x kPlaceholderHeight.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,8 +21,9 @@ public:
     bool initWithSize(int pixelsWide, int pixelsHigh);
     // A texture from RGBA pixels (4 bytes a pixel, rows from the top); copies them.
     bool initWithData(const uint8_t* rgba, int pixelsWide, int pixelsHigh, bool premultipliedAlpha = true);
-    // The stand-in for a missing image.
+    // The stand-in for a missing image: of the fixed size, or of the size given (at least 1 x 1).
     bool initAsPlaceholder();
+    bool initAsPlaceholder(int pixelsWide, int pixelsHigh);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }

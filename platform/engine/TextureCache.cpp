@@ -4,6 +4,7 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Texture2D.h"
 
 namespace engine {
@@ -82,9 +83,17 @@ Texture2D* TextureCache::loadTexture(const std::string& path, const std::string&
         if (texture) return texture;
     }
     auto* texture = new Texture2D();
+    const PlaceholderManifest::Entry* e = PlaceholderManifest::getInstance()->findImage(path);
+    if (e) {
+        texture->initAsPlaceholder(static_cast<int>(e->size.width), static_cast<int>(e->size.height));
+        // A file that is there but unreadable is worth a line even when the manifest sizes it.
+        if (!fullPath.empty()) log("TextureCache: image \"%s\" not loaded; using a placeholder", path.c_str());
+        return texture;
+    }
     texture->initAsPlaceholder();
     log("TextureCache: image \"%s\" not loaded; using a %dx%d placeholder", path.c_str(), Texture2D::kPlaceholderWidth,
         Texture2D::kPlaceholderHeight);
+    PlaceholderManifest::reportMissing("image", path);
     return texture;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Textures by key. addImage gives the cached texture of an image file, loading it on first use:
 // a file found through the search paths is decoded (PNG or JPEG, its real size) and cached under
-// its resolved full path; an image that cannot be found or decoded gives a placeholder texture
-// of the fixed size Texture2D::kPlaceholderWidth x kPlaceholderHeight, cached under the path as
-// asked, and one log line. Images decoded elsewhere (zip members) are cached under the key their
+// its resolved full path; an image that cannot be found or decoded gives a placeholder texture,
+// cached under the path as asked, of the size the placeholder manifest (PlaceholderManifest)
+// gives the path; a path the manifest lacks gets the fixed size Texture2D::kPlaceholderWidth x
+// kPlaceholderHeight, one log line, and is reported to the PlaceholderMissRecorders. Images decoded elsewhere (zip members) are cached under the key their
 // caller gives. Look-ups by key accept the name as asked or its resolved path.
 #include <functional>
 #include <map>

@@ -258,6 +258,57 @@ TEST_F(SoftwareRendererTest, MissingImagesArePlaceholdersColouredAndNamedByTheir
     EXPECT_EQ(SoftwareRenderer::placeholderColor("a.png"), SoftwareRenderer::placeholderColor("a.png"));
 }
 
+// The placeholder manifest's looks: a coded frame (a reel symbol) is a dark cell with its code in
+// its own colour, large and centred; a clear picture draws nothing; a colour's alpha dims; a large
+// picture names itself in its corner, out of the way of what is laid out on it.
+TEST_F(SoftwareRendererTest, ManifestPlaceholdersShowTheirCodeTheirColourOrNothing) {
+    PlaceholderManifest* manifest = PlaceholderManifest::getInstance();
+    ASSERT_TRUE(manifest->loadFromString("sheet s.plist\n"
+                                         "frame sym 174 114 label=H3 color=ff6b6b\n"
+                                         "image art/window.png 100 100 clear\n"
+                                         "image art/dim.png 100 100 color=000000a0\n"
+                                         "image art/board.png 500 300 color=808080\n"));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("s.plist");
+    auto* symbol = Sprite::createWithSpriteFrameName("sym");  // 174 x 114 around (200, 500)
+    symbol->setPosition(200, 500);
+    auto* window = Sprite::create("art/window.png");
+    window->setPosition(450, 500);
+    auto* dim = Sprite::create("art/dim.png");
+    dim->setPosition(650, 500);
+    auto* board = Sprite::create("art/board.png");  // 500 x 300 around (400, 180)
+    board->setPosition(400, 180);
+    for (Node* n : std::vector<Node*>{symbol, window, dim, board}) scene->addChild(n);
+
+    Canvas c = frame();
+    const Color4B own(0xff, 0x6b, 0x6b, 255);
+    EXPECT_TRUE(near(c.colorAt(Vec2(118, 500)), Color4B(0x3f, 0x1a, 0x1a, 255), 2));  // the dark cell
+    EXPECT_TRUE(near(c.colorAt(Vec2(113.5f, 500)), own));                             // its border
+    // The code: many pixels of the symbol's colour across the middle, from a third of the width.
+    int inColour = 0, left = 400, right = 0;
+    for (int y = 460; y < 540; ++y)
+        for (int x = 115; x < 285; ++x)
+            if (near(c.colorAt(Vec2(x + 0.5f, y + 0.5f)), own, 12)) {
+                ++inColour;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GT(inColour, 1500);
+    EXPECT_LT(left, 165);
+    EXPECT_GT(right, 235);
+
+    EXPECT_TRUE(near(c.colorAt(Vec2(450, 500)), kBackground));
+    EXPECT_TRUE(near(c.colorAt(Vec2(650, 500)), Color4B(0, 0, 24, 255), 2));
+
+    const Color4B grey(0x80, 0x80, 0x80, 255);
+    EXPECT_TRUE(near(c.colorAt(Vec2(400, 180)), grey));
+    int named = 0;
+    for (int y = 312; y < 326; ++y)
+        for (int x = 155; x < 260; ++x)
+            if (!near(c.colorAt(Vec2(x + 0.5f, y + 0.5f)), grey, 10)) ++named;
+    EXPECT_GT(named, 100);
+    manifest->clear();
+}
+
 TEST_F(SoftwareRendererTest, LabelsFollowTheirAlignmentFontAndColour) {
     auto* right = Label::createWithTTF("Right", Label::kFallbackFont, 30, Size(400, 60), TextHAlignment::RIGHT,
                                        TextVAlignment::CENTER);
