@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "AssetMembers.h"
 #include "ReelMath.h"
 #include "catalogue/Globals.h"
 #include "ServerTestSupport.h"
+#include "engine/Image.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/PropertyList.h"
 #include "engine/ZipFile.h"
 #include "slot/math/LineEvaluation.h"
@@ -272,6 +275,57 @@ TEST(Content, AssetZipsHoldTheMembersTheLoadersRead) {
             EXPECT_TRUE(zip.fileExists(name)) << name;
         }
     EXPECT_FALSE(zip.fileExists("World2/character_01_unlock.png"));
+}
+
+// The zips hold what the game's placeholder manifest lists under the locations' and worlds'
+// folders, at its sizes: a picture read out of a downloaded zip is the size of the one the engine
+// makes up, and a sheet's frames stand where the engine puts them.
+TEST(Content, AssetZipsAreTheManifestsPicturesAtItsSizes) {
+    engine::PlaceholderManifest* manifest = engine::PlaceholderManifest::getInstance();
+    ASSERT_TRUE(manifest->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" + engine::PlaceholderManifest::kFileName));
+    const assetmembers::Lists lists = assetmembers::fromManifest(*manifest);
+    ASSERT_EQ(lists.error, "");
+    const char* rerun = "; run devserver_assetmembers after changing resources/placeholders.txt";
+    EXPECT_EQ(readFile(kContent / "assets" / "location_members.txt"), lists.location) << rerun;
+    EXPECT_EQ(readFile(kContent / "assets" / "world_members.txt"), lists.world) << rerun;
+
+    devserver::DevServer server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    httplib::Client client("127.0.0.1", server.port());
+    auto res = client.Get("/Resources/Location_3.zip");
+    ASSERT_TRUE(res && res->status == 200);
+    engine::ZipFile zip(res->body.data(), res->body.size());
+    ASSERT_TRUE(zip.isOpen());
+    auto pictureSize = [&](const std::string& member) {
+        const engine::Data bytes = zip.getFileData(member);
+        engine::Image image;
+        if (bytes.isNull() || !image.initWithImageData(bytes.getBytes(), bytes.getSize())) return engine::Size();
+        return engine::Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
+    };
+    int pictures = 0;
+    for (const auto& entry : manifest->images()) {
+        if (entry.name.rfind(assetmembers::kLocationPrefix, 0) != 0) continue;
+        const std::string member = "Location_3/" + entry.name.substr(std::string(assetmembers::kLocationPrefix).size());
+        EXPECT_EQ(pictureSize(member), manifest->findImage(member)->size) << member;
+        ++pictures;
+    }
+    EXPECT_GE(pictures, 8);
+    const engine::PlaceholderManifest::Sheet* reels = manifest->findSheet("Location_3/ReelSymbols_3.plist");
+    ASSERT_NE(reels, nullptr);
+    const engine::Data sheet = zip.getFileData("Location_3/ReelSymbols_3.plist");
+    const engine::Value root = parsePlist(std::string(reinterpret_cast<const char*>(sheet.getBytes()), sheet.getSize()));
+    const engine::ValueMap& frames = root.asValueMap().at("frames").asValueMap();
+    EXPECT_EQ(frames.size(), reels->frames.size());
+    for (int i : reels->frames) {
+        const engine::PlaceholderManifest::Frame& f = manifest->frames()[i];
+        ASSERT_TRUE(frames.count(f.name)) << f.name;
+        char rect[96];
+        std::snprintf(rect, sizeof rect, "{{%d,%d},{%d,%d}}", static_cast<int>(f.rect.origin.x),
+                      static_cast<int>(f.rect.origin.y), static_cast<int>(f.rect.size.width),
+                      static_cast<int>(f.rect.size.height));
+        EXPECT_EQ(frames.at(f.name).asValueMap().at("frame").asString(), rect) << f.name;
+    }
+    manifest->clear();
 }
 
 // The reel rules and the bonus-game list come over getNewReelRule and getBonusGameName as the files hold them.
