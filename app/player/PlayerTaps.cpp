@@ -1,30 +1,120 @@
 #include "app/player/PlayerTaps.h"
 
-#include "engine/Event.h"
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/TestHarness.h"
+#include "engine/Texture2D.h"
 
 using namespace engine;
 
 namespace {
 
 // Asked in this order; an area adds its tapper here.
-bool (*const kWaitingPopupTappers[])() = {
+bool (*const kWaitingPopupTappers[])(std::string*) = {
     tapSlotWaitingPopup,
 };
 
+constexpr int kPlayerTouchId = 0;
+
+// The menu item of a menu in the subtree that is tracking a touch, or nullptr.
+MenuItem* trackedItemIn(Node* node) {
+    if (!node) return nullptr;
+    if (auto* menu = dynamic_cast<Menu*>(node); menu && menu->getSelectedItem()) return menu->getSelectedItem();
+    for (Node* child : node->getChildren())
+        if (MenuItem* found = trackedItemIn(child)) return found;
+    return nullptr;
+}
+
+// What a node shows, for messages: a sprite's frame or picture, a button's normal picture, a
+// label's text, else its name or class.
+std::string pictureOf(const Node* node) {
+    if (!node) return "nothing";
+    if (auto* item = dynamic_cast<const MenuItemSprite*>(node); item && item->getNormalImage())
+        return pictureOf(item->getNormalImage());
+    if (auto* sprite = dynamic_cast<const Sprite*>(node)) {
+        SpriteFrame* frame = const_cast<Sprite*>(sprite)->getSpriteFrame();
+        if (frame && !frame->getName().empty()) return "\"" + frame->getName() + "\"";
+        if (sprite->getTexture() && !sprite->getTexture()->getPath().empty())
+            return "\"" + sprite->getTexture()->getPath() + "\"";
+    }
+    if (auto* label = dynamic_cast<const Label*>(node)) return "label \"" + label->getString() + "\"";
+    if (!node->getName().empty()) return "\"" + node->getName() + "\"";
+    int status = 0;
+    char* readable = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+    const std::string kind = status == 0 && readable ? readable : typeid(*node).name();
+    std::free(readable);
+    return "a " + kind;
+}
+
+// The picture drawn on top at a window point in the last frame (what a player sees there).
+std::string pictureDrawnAt(const Vec2& point) {
+    const DrawRecord& record = Director::getInstance()->getRenderer()->getRecord();
+    for (size_t i = record.size(); i-- > 0;) {
+        const DrawCommand& c = record[i];
+        if (c.type != DrawCommand::Type::Quad || c.opacity == 0 || c.stencil || c.target != 0) continue;
+        bool inside = true;
+        for (int k = 0; k < 4 && inside; ++k) {
+            const Vec2& a = c.corners[k];
+            const Vec2& b = c.corners[(k + 1) % 4];
+            inside = (b.x - a.x) * (point.y - a.y) - (b.y - a.y) * (point.x - a.x) >= 0;
+        }
+        if (!inside) continue;
+        if (!c.frame.empty()) return "\"" + c.frame + "\"";
+        if (!c.texture.empty()) return "\"" + c.texture + "\"";
+        if (!c.text.empty()) return "label \"" + c.text + "\"";
+        return c.kind;
+    }
+    return "nothing drawn";
+}
+
+std::string tapText(const Vec2& p, const std::string& meant) {
+    char at[48];
+    std::snprintf(at, sizeof at, "(%.0f, %.0f)", p.x, p.y);
+    return std::string("a tap at ") + at + " meant for " + meant + " landed on ";
+}
+
 }  // namespace
 
-bool pressMenuItem(MenuItem* item) {
-    if (!TestHarness::isShown(item)) return false;
-    auto* menu = dynamic_cast<Menu*>(item->getParent());
-    if (!menu) return false;
-    RefPtr<Touch> touch(Touch::create(0, TestHarness::centerOf(item)));
-    if (!menu->onTouchBegan(touch.get(), nullptr)) return false;
-    menu->onTouchEnded(touch.get(), nullptr);
+bool tapMenuItem(MenuItem* item, std::string* miss) {
+    auto missed = [&](const std::string& why) {
+        if (miss) *miss = why;
+        return false;
+    };
+    if (!TestHarness::isShown(item)) return missed("the button " + pictureOf(item) + " is not on the screen");
+    const Vec2 point = TestHarness::centerOf(item);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->touchesBegan({{kPlayerTouchId, point}});
+    MenuItem* took = trackedItemIn(Director::getInstance()->getRunningScene());
+    if (took != item) {
+        // Nothing is tapped: the touch is called off.
+        dispatcher->touchesCancelled({{kPlayerTouchId, point}});
+        return missed(tapText(point, "the button " + pictureOf(item)) +
+                      (took ? "the button " + pictureOf(took) : pictureDrawnAt(point)));
+    }
+    dispatcher->touchesEnded({{kPlayerTouchId, point}});
     return true;
 }
+
+void tapAt(const Vec2& point) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->touchesBegan({{kPlayerTouchId, point}});
+    dispatcher->touchesEnded({{kPlayerTouchId, point}});
+}
+
+std::string missedTap(const Vec2& point, const std::string& meant) { return tapText(point, meant) + pictureDrawnAt(point); }
 
 MenuItem* actionItemIn(Node* node) {
     if (!node || !node->isVisible()) return nullptr;
@@ -34,8 +124,8 @@ MenuItem* actionItemIn(Node* node) {
     return nullptr;
 }
 
-bool tapWaitingPopup() {
-    for (bool (*tap)() : kWaitingPopupTappers)
-        if (tap()) return true;
+bool tapWaitingPopup(std::string* miss) {
+    for (bool (*tap)(std::string*) : kWaitingPopupTappers)
+        if (tap(miss)) return true;
     return false;
 }

@@ -1,32 +1,51 @@
 #pragma once
-// The taps of the headless player, handed to the engine as its touch dispatch hands them over.
-// The screen tests use them too, without the rest of the player.
+// The taps of the headless player: touches at points of the screen, handed to the engine's touch
+// dispatch as a finger would. The screen tests use them too, without the rest of the player.
 //
 // Each area of the game that shows popups waiting for the player has a tapper of its own file
 // (SlotTaps.cpp for the slot screen), declared below and listed in PlayerTaps.cpp, where
 // tapWaitingPopup asks them in turn.
+#include <string>
+
+#include "engine/Geometry.h"
+
 namespace engine {
 class MenuItem;
 class Node;
 }  // namespace engine
 
-// A tap on a menu item, handed to the item's menu as the touch dispatcher hands over a touch that
-// starts on it (the menu selects the item and activates it when the touch ends, if it is enabled).
-// The headless screen has no art: missing pictures stand in at 64 x 64 points and the panels that
-// scale their picture to the window width then cover the whole window, so a touch dispatched by
-// its window point would land on whatever placeholder lies on top. False when the item is not
-// shown or its menu does not take the touch.
-bool pressMenuItem(engine::MenuItem* item);
+// A player's tap on a menu item: a touch down and up at the item's centre through the engine's
+// touch dispatch. True when the item's menu took the touch on that item (the item is then
+// activated, if enabled). False when the item is not shown, or when the touch landed on something
+// else: the touch is then called off, and `miss` (when given) names the item meant and what took
+// the touch instead (another button, or the picture drawn on top there).
+bool tapMenuItem(engine::MenuItem* item, std::string* miss = nullptr);
+
+// A touch down and up at a window point through the engine's touch dispatch (for what closes on a
+// tap anywhere).
+void tapAt(const engine::Vec2& point);
+// "a tap at (x, y) meant for <meant> landed on <what is drawn on top there>", for a tap that the
+// thing meant did not take.
+std::string missedTap(const engine::Vec2& point, const std::string& meant);
 
 // The first shown, enabled menu item with an action in the subtree (the node itself included).
 engine::MenuItem* actionItemIn(engine::Node* node);
 
 // Taps what a player taps on a popup that waits for the player, asking each area's tapper in
-// turn. False when no such popup waits (or it does not take the tap yet).
-bool tapWaitingPopup();
+// turn. False when no such popup waits (or it does not take the tap yet), or when the tap landed
+// elsewhere (then `miss`, when given, says where, as for tapMenuItem).
+bool tapWaitingPopup(std::string* miss = nullptr);
 
 // ---- the areas' tappers: each taps a waiting popup of its area and says whether it did ----
 
-// The slot screen: the results popup's button, the free-spins banner, the jackpot win show's
-// collect button, a tutorial window.
-bool tapSlotWaitingPopup();
+// The slot screen: the results popup's button, the free-spins banner (anywhere), the jackpot win
+// show's collect button, the tutorial window on top (anywhere).
+bool tapSlotWaitingPopup(std::string* miss);
+
+// ---- what the areas' screens look like to a player ----
+
+// Whether the live slot screen takes a spin as a player sees it: it is the running scene, idle or
+// short of credits, no run or line presentation goes on, its spin button is enabled, and nothing
+// covers it (a popup, the bonus results' backdrop, a tutorial, the jackpot help, the drop-down
+// menu).
+bool slotScreenIdle();

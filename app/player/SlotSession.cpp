@@ -128,17 +128,7 @@ bool SlotSession::writeReelRules(const std::string& body) {
 
 // ---- playing ---------------------------------------------------------------------------------------
 
-bool SlotSession::screenIdle() const {
-    GameControllerView* s = screen();
-    if (!s || !GameControllerView::slotScreenActive || !s->isRunning()) return false;
-    Director* director = Director::getInstance();
-    if (director->getRunningScene() != s->getScene() || director->getNextScene()) return false;
-    const GameData& d = _player.record();
-    if (d.gameState != kGameStateIdle && d.gameState != kGameStateLowCredits) return false;
-    if (s->spinInProgress || !s->spinButton || !s->spinButton->isEnabled()) return false;
-    if (s->gameFieldView && (s->gameFieldView->presentingLines || s->gameFieldView->isAnimating() > 0)) return false;
-    return true;
-}
+bool SlotSession::screenIdle() const { return slotScreenIdle(); }
 
 bool SlotSession::stepUntilIdle() {
     const double start = Director::getInstance()->getTotalTime();
@@ -160,7 +150,8 @@ bool SlotSession::stepUntilIdle() {
             return fail(why + ")");
         }
         // A player taps a popup that waits for a tap, a moment after it shows.
-        if (++frames % 30 == 0) tapWaitingPopup();
+        std::string miss;
+        if (++frames % 30 == 0 && !tapWaitingPopup(&miss) && !miss.empty()) return fail(miss);
         _player.harness().step();
     }
     return true;
@@ -179,7 +170,8 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     r.index = _summary.spins + 1;
     r.creditsBefore = d.credits;
     const int levelBefore = d.level;
-    if (!pressMenuItem(s->spinButton)) return fail("the spin button could not be tapped");
+    std::string miss;
+    if (!tapMenuItem(s->spinButton, &miss)) return fail("the spin button could not be tapped: " + miss);
     if (d.gameState != kGameStateSpinning) return fail("the tap did not start a run (game state " + std::to_string(d.gameState) + ")");
     r.bet = d.currentBet;
     r.rows = SlotRules::playedRows();
@@ -209,7 +201,8 @@ bool SlotSession::leave() {
     if (!_entered) return fail("the machine has not been entered");
     if (!stepUntilIdle()) return false;
     GameControllerView* s = screen();
-    if (!s->homeButton || !pressMenuItem(s->homeButton)) return fail("the home button could not be tapped");
+    std::string miss = "there is none";
+    if (!s->homeButton || !tapMenuItem(s->homeButton, &miss)) return fail("the home button could not be tapped: " + miss);
     // The cross-fade to the transition scene; the slot screen leaves the stage at its end.
     const double start = Director::getInstance()->getTotalTime();
     while (GameControllerView::slotScreenActive || Director::getInstance()->getNextScene()) {

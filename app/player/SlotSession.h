@@ -3,9 +3,9 @@
 // checks it: the player's session started (PlayerSession: a new guest registered with the game
 // server), the machine entered as the transition scene enters it (the location's asset zip when it
 // is not built in, the bonus-game list, the three reel-rule files written and recorded under
-// "config_file_%d"), the slot screen opened, spins played by tapping its spin button through the
-// engine's touch dispatch, and the machine left through its home button (the profile upload), with
-// every answer delivered before it returns.
+// "config_file_%d"), the slot screen opened, spins played by tapping its spin button where it is on
+// the screen (through the engine's touch dispatch), and the machine left through its home button
+// (the profile upload), with every answer delivered before it returns.
 //
 //   SlotSession session(options);          // options.serverUrl: the game server's host
 //   session.onSpin = [](const SlotSpinReport& r) { ... };

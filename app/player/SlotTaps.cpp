@@ -1,32 +1,75 @@
-// What waits for the player's tap on the slot screen.
+// What waits for the player's tap on the slot screen, and when the screen takes a spin.
 #include "app/player/PlayerTaps.h"
 #include "catalogue/Globals.h"
-#include "engine/Event.h"
+#include "engine/Director.h"
 #include "engine/MenuItem.h"
+#include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "slot/GameControllerView.h"
 #include "slot/features/FreeSpinsWait.h"
 #include "slot/features/ResultsShow.h"
+#include "slot/reels/GameFieldView.h"
+#include "state/GameData.h"
 
 using namespace engine;
 
-bool tapSlotWaitingPopup() {
+namespace {
+
+// The slot screen's backdrop behind the curtains of the bonus results, until they are collected.
+constexpr int kBonusResultsBackdropTag = 98;
+
+// The tutorial window on top: of the dark overlays at the tutorials' z-orders (100 for the
+// first-play and leaderboard tutorials, 201 for the hint windows; not the drop-down menu's), the
+// last drawn that waits for a tap.
+Node* topTutorialWindow(GameControllerView* screen) {
+    Node* top = nullptr;
+    for (Node* child : screen->getChildren()) {
+        const int z = child->getLocalZOrder();
+        if ((z != 100 && z != 201) || child == screen->menuPanel || !actionItemIn(child)) continue;
+        if (!top || z > top->getLocalZOrder() ||
+            (z == top->getLocalZOrder() && child->getOrderOfArrival() > top->getOrderOfArrival()))
+            top = child;
+    }
+    return top;
+}
+
+}  // namespace
+
+bool tapSlotWaitingPopup(std::string* miss) {
     if (ResultsShow* results = ResultsShow::mInstance; results && !results->isClosing()) {
         MenuItem* button = results->collectButton ? results->collectButton : results->screenButton;
-        return button && button->isEnabled() && pressMenuItem(button);
+        return button && button->isEnabled() && tapMenuItem(button, miss);
     }
     GameControllerView* screen = GameControllerView::getInstance();
     if (!screen) return false;
     for (Node* child : screen->getChildren()) {
         auto* banner = dynamic_cast<FreeSpinsWait*>(child);
         if (banner && !banner->isTapped() && banner->isTouchEnabled() && banner->isRunning()) {
-            RefPtr<Touch> touch(Touch::create(0, Vec2(winSize.width / 2, winSize.height / 2)));
-            banner->onTouchesBegan({touch.get()}, nullptr);
-            return true;
+            // The banner closes on a tap anywhere.
+            const Vec2 point(winSize.width / 2, winSize.height / 2);
+            tapAt(point);
+            if (banner->isTapped()) return true;
+            if (miss) *miss = missedTap(point, "the free-spins banner");
+            return false;
         }
     }
-    if (MenuItem* collect = actionItemIn(screen->jackpotHelpLayer)) return pressMenuItem(collect);
-    // A tutorial window closes on a tap anywhere (its window-size button).
-    if (MenuItem* tap = actionItemIn(screen->tutorialWindow)) return pressMenuItem(tap);
+    if (MenuItem* collect = actionItemIn(screen->jackpotHelpLayer)) return tapMenuItem(collect, miss);
+    // A tutorial window closes on a tap anywhere (its window-size button); the one on top first.
+    if (MenuItem* tap = actionItemIn(topTutorialWindow(screen))) return tapMenuItem(tap, miss);
     return false;
+}
+
+bool slotScreenIdle() {
+    GameControllerView* s = GameControllerView::getInstance();
+    if (!s || !_cData || !GameControllerView::slotScreenActive || !s->isRunning()) return false;
+    Director* director = Director::getInstance();
+    if (director->getRunningScene() != s->getScene() || director->getNextScene()) return false;
+    const GameData& d = *_cData;
+    if (d.gameState != kGameStateIdle && d.gameState != kGameStateLowCredits) return false;
+    if (s->spinInProgress || !s->spinButton || !s->spinButton->isEnabled()) return false;
+    if (s->gameFieldView && (s->gameFieldView->presentingLines || s->gameFieldView->isAnimating() > 0)) return false;
+    // Nothing covers the screen: a player could not reach its buttons through a popup, the bonus
+    // results' backdrop or an open menu, whatever the game state says.
+    return !ResultsShow::mInstance && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
+           !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SlotScreenFixture.h"
+#include "slot/features/ResultsShow.h"
 #include "daily/GiftUILayer.h"
 #include "daily/HRUILayer.h"
 #include "engine/HttpClient.h"
@@ -80,6 +81,23 @@ TEST_F(SlotScreenTest, ARunPassesThroughItsStatesAndPaysWhatItWon) {
     }
 }
 
+// A bonus game won with the last stake: the new screen is short of credits under the backdrop of
+// the results (the machine's background, which the built-in machine has), but it takes no spin
+// (nor a tap of its buttons) until the results are collected.
+TEST_F(SlotScreenTest, AScreenShortOfCreditsIsNotIdleWhileTheBonusResultsCoverIt) {
+    locationIndex = 0;
+    writeRules(slottest::screenRules("B1-B1-B1-L2-L3"));
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    record.credits = record.selectedBet;
+    const double bet = record.selectedBet;
+    ASSERT_TRUE(spin());
+    EXPECT_EQ(ResultsShow::mInstance, nullptr);
+    EXPECT_EQ(screen()->getChildByTag(98), nullptr);
+    EXPECT_GE(record.credits, 10 * bet);
+    EXPECT_EQ(record.gameState, kGameStateIdle);
+}
+
 TEST_F(SlotScreenTest, AFreeSpinSeriesPlaysEveryAwardedSpin) {
     writeRules(slottest::screenRules("F1-F1-F1-L2-L3"));
     ASSERT_NE(open(), nullptr);
@@ -116,6 +134,8 @@ TEST_F(SlotScreenTest, ABetAboveTheCreditsDoesNotSpin) {
 
 TEST_F(SlotScreenTest, AutoSpinRestartsOnlyFromIdle) {
     record.level = 10;  // above the beginners' low-credit rescue
+    // An unlocked machine: a locked one ends its runs with the dialog that sends the player away.
+    record.locationUnlocked[locationIndex] = true;
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(stepUntilIdle());
     const int bet = record.selectedBet;

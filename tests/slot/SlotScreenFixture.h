@@ -139,14 +139,7 @@ protected:
         d.compileTables();
     }
 
-    bool idle() const {
-        GameControllerView* s = screen();
-        if (!s || !GameControllerView::slotScreenActive || !s->isRunning()) return false;
-        if (harness.director()->getRunningScene() != s->getScene() || harness.director()->getNextScene()) return false;
-        if (record.gameState != kGameStateIdle && record.gameState != kGameStateLowCredits) return false;
-        if (s->spinInProgress || !s->spinButton || !s->spinButton->isEnabled()) return false;
-        return !(s->gameFieldView && (s->gameFieldView->presentingLines || s->gameFieldView->isAnimating() > 0));
-    }
+    bool idle() const { return slotScreenIdle(); }
 
     // Frames until idle, noting each game state that differs from the one before; false when the
     // screen does not come back within the seconds.
@@ -156,7 +149,8 @@ protected:
         while (!idle()) {
             note();
             if (harness.director()->getTotalTime() - start > seconds) return false;
-            if (++frames % 30 == 0) tapWaitingPopup();
+            std::string miss;
+            if (++frames % 30 == 0 && !tapWaitingPopup(&miss) && !miss.empty()) ADD_FAILURE() << miss;
             harness.step();
         }
         note();
