@@ -22,14 +22,18 @@ std::vector<PlaceholderMissRecorder*>& recorders() {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// '*' takes one or more digits: the longest run first, then shorter ones.
-bool matchFrom(const char* p, const char* n) {
+// Whether the pattern matches the name, '*' taking one or more digits (the longest run first, then
+// shorter ones); `runs`, when given, receives the digits each '*' took.
+bool matchFrom(const char* p, const char* n, std::vector<std::string>* runs) {
     for (; *p; ++p, ++n) {
         if (*p == '*') {
             size_t run = 0;
             while (isDigit(n[run])) ++run;
-            for (size_t len = run; len >= 1; --len)
-                if (matchFrom(p + 1, n + len)) return true;
+            for (size_t len = run; len >= 1; --len) {
+                if (runs) runs->emplace_back(n, len);
+                if (matchFrom(p + 1, n + len, runs)) return true;
+                if (runs) runs->pop_back();
+            }
             return false;
         }
         if (*p != *n) return false;
@@ -115,7 +119,7 @@ bool splitFields(const std::string& line, std::vector<std::string>& out) {
 // ---- index --------------------------------------------------------------------------------------
 
 bool PlaceholderManifest::matches(const std::string& pattern, const std::string& name) {
-    return matchFrom(pattern.c_str(), name.c_str());
+    return matchFrom(pattern.c_str(), name.c_str(), nullptr);
 }
 
 void PlaceholderManifest::Index::add(const std::string& name, int i) {
@@ -275,6 +279,21 @@ const PlaceholderManifest::Sheet* PlaceholderManifest::findSheet(const std::stri
 const PlaceholderManifest::Entry* PlaceholderManifest::findDrawn(const std::string& frame, const std::string& texture) const {
     if (!frame.empty()) return findFrame(frame);
     return findImage(texture);
+}
+
+std::string PlaceholderManifest::sheetPicture(const Sheet& sheet, const std::string& plist) {
+    std::vector<std::string> runs;
+    if (sheet.texture.find('*') == std::string::npos || !matchFrom(sheet.plist.c_str(), plist.c_str(), &runs))
+        return sheet.texture;
+    std::string out;
+    size_t next = 0;
+    for (char c : sheet.texture) {
+        if (c == '*' && next < runs.size())
+            out += runs[next++];
+        else
+            out += c;
+    }
+    return out;
 }
 
 void PlaceholderManifest::reportMissing(const char* kind, const std::string& name) {

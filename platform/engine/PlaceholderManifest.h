@@ -77,6 +77,10 @@ public:
     const Entry* findImage(const std::string& path) const;
     const Frame* findFrame(const std::string& name) const;
     const Sheet* findSheet(const std::string& plist) const;
+    // The picture of a sheet found for the frame list `plist`: the sheet's picture, its '*' taking
+    // the digits that the sheet's own '*' matched in `plist` ("Location_3/ReelSymbols.plist" gives
+    // "Location_3/ReelSymbols.png").
+    static std::string sheetPicture(const Sheet& sheet, const std::string& plist);
     // What a placeholder of that frame name (or, without a frame, of that texture path) draws:
     // the manifest's entry, or nullptr.
     const Entry* findDrawn(const std::string& frame, const std::string& texture) const;

@@ -108,14 +108,23 @@ int formatOf(const ValueMap& sheet) {
 }
 
 // A placeholder frame of the manifest's size: its rectangle of the given texture, else of its
-// sheet's picture, else of the shared placeholder texture (a frame of no known sheet).
+// sheet's picture, else (a frame of no known sheet, or of every location's) a rectangle of its size
+// on the shared placeholder texture.
 SpriteFrame* placeholderFrame(const PlaceholderManifest::Frame& known, Texture2D* texture = nullptr) {
     TextureCache* textures = TextureCache::getInstance();
     const PlaceholderManifest* manifest = PlaceholderManifest::getInstance();
-    if (!texture)
-        texture = known.sheet >= 0 ? textures->addImage(manifest->sheets()[known.sheet].texture)
-                                   : textures->getPlaceholderTexture();
-    return SpriteFrame::createWithTexture(texture, known.rect, false, Vec2::ZERO, known.size);
+    Rect rect = known.rect;
+    if (!texture) {
+        // A sheet named with a '*' (every location's) has no one picture to stand on.
+        const std::string* picture = known.sheet >= 0 ? &manifest->sheets()[known.sheet].texture : nullptr;
+        if (picture && picture->find('*') == std::string::npos) {
+            texture = textures->addImage(*picture);
+        } else {
+            texture = textures->getPlaceholderTexture();
+            rect = Rect(Vec2::ZERO, known.size);
+        }
+    }
+    return SpriteFrame::createWithTexture(texture, rect, false, Vec2::ZERO, known.size);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -210,7 +219,7 @@ bool SpriteFrameCache::addManifestSheet(const std::string& plist, Texture2D* tex
         PlaceholderManifest::reportMissing("sheet", plist);
         return false;
     }
-    if (!texture) texture = TextureCache::getInstance()->addImage(sheet->texture);
+    if (!texture) texture = TextureCache::getInstance()->addImage(PlaceholderManifest::sheetPicture(*sheet, plist));
     for (int i : sheet->frames) {
         const PlaceholderManifest::Frame& known = manifest->frames()[i];
         if (_frames.count(known.name)) continue;  // a frame already cached stays

@@ -154,7 +154,11 @@ TEST_F(SlotScreenTest, AutoSpinRestartsOnlyFromIdle) {
     record.credits = 1000000;
     screen()->updateTotalNow();
     screen()->checkNoMoney();
-    ASSERT_TRUE(harness.tap(screen()->spinButton));
+    // The shortfall's hint lies over the screen: a first tap closes it, the next reaches the button.
+    ASSERT_NE(screen()->tutorialWindow, nullptr);
+    ASSERT_TRUE(tapWaitingPopup());
+    EXPECT_EQ(screen()->tutorialWindow, nullptr);
+    ASSERT_TRUE(tapMenuItem(screen()->spinButton));
     EXPECT_FALSE(record.autoSpin);
     ASSERT_TRUE(stepUntilIdle());
     harness.stepSeconds(5);

@@ -1,8 +1,9 @@
 #pragma once
 // A live slot screen for the screen tests: the engine under the test harness, a fresh writable
 // directory (and preference store), a game record of the test's own, reel-rule files written from
-// a ReelRules description and recorded under "config_file_%d", and helpers that tap the spin
-// button and step the frames until the screen is idle again, recording every game state seen.
+// a ReelRules description and recorded under "config_file_%d", placeholders of the sizes of the
+// game's manifest, and helpers that tap the spin button and step the frames until the screen is
+// idle again (tapping the popups that wait for a player), recording every game state seen.
 //
 // Outcomes are chosen by the reel tables: a table whose rows are all the same row gives that row
 // on every row of the field on every spin (setTable on the live screen).
@@ -21,6 +22,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MenuItem.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/TestHarness.h"
@@ -67,6 +69,9 @@ protected:
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(dir);
         engine::setLogQuiet(true);
+        // The art is missing: placeholders of the sizes the game's manifest gives them.
+        ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
+                                                                    engine::PlaceholderManifest::kFileName));
         engine::Random::seed(1234);
         GameControllerView::setFieldGeneratorSeed(99);
         resetPayoutRateModel();
@@ -101,6 +106,7 @@ protected:
 
     void TearDown() override {
         harness.director()->reset();
+        engine::PlaceholderManifest::getInstance()->clear();
         _cData = previous;
         engine::UserDefault::destroyInstance();
         std::error_code ignored;
@@ -161,12 +167,17 @@ protected:
         if (states.empty() || states.back() != record.gameState) states.push_back(record.gameState);
     }
 
-    // Taps the spin button and plays the run out.
+    // Taps the spin button where it is (a failure names what took the tap instead) and plays the
+    // run out.
     bool spin() {
         if (!stepUntilIdle()) return false;
         states.clear();
         note();
-        if (!harness.tap(screen()->spinButton)) return false;
+        std::string miss;
+        if (!tapMenuItem(screen()->spinButton, &miss)) {
+            ADD_FAILURE() << miss;
+            return false;
+        }
         note();
         return stepUntilIdle();
     }
