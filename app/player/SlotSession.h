@@ -5,7 +5,8 @@
 // is not built in, the bonus-game list, the three reel-rule files written and recorded under
 // "config_file_%d"), the slot screen opened, spins played by tapping its spin button where it is on
 // the screen (through the engine's touch dispatch), and the machine left through its home button
-// (the profile upload), with every answer delivered before it returns.
+// (the profile upload), with every answer delivered before it returns. The missing art stands in at
+// the sizes of the game's placeholder manifest, loaded at start-up.
 //
 //   SlotSession session(options);          // options.serverUrl: the game server's host
 //   session.onSpin = [](const SlotSpinReport& r) { ... };

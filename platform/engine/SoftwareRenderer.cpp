@@ -1646,7 +1646,7 @@ struct SoftwareRenderer::Impl {
         // of the way of what is laid out on it.
         if (!coded && (L1 >= kCornerNameWidth || L2 >= kCornerNameHeight)) {
             const float inset = th + 3;
-            bl = (mirrored ? P2 : P3) + u * inset - v * (inset + h);
+            bl = (mirrored ? P2 : P3) + u * std::max(inset, 0.03f * L1) - v * (inset + h);
         }
         Vec2 br = bl + u * w, tl = bl + v * h, tr = br + v * h;
         Paint p;
