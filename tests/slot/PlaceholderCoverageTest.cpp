@@ -6,11 +6,9 @@
 // its own run here.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
+#include "LocalSessionOptions.h"
 #include "SlotScreenFixture.h"
 #include "engine/MenuItem.h"
 #include "engine/PlaceholderManifest.h"
@@ -195,24 +193,14 @@ class PlaceholderCoverageSessionTest : public testsupport::DevServerSuite {};
 TEST_F(PlaceholderCoverageSessionTest, TheSessionOnTheLocalServer) {
     for (int machine : {0, 1, 2}) {
         SCOPED_TRACE(machine);
-        char pattern[] = "/tmp/placeholder-coverage-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        SlotSessionOptions o;
-        o.serverUrl = server().baseUrl();
-        o.writableDir = pattern;
-        o.spins = 30;
-        o.machine = machine;
-        o.seeded = true;
-        o.seed = 5;
+        slottest::LocalSessionOptions o(server().baseUrl(), machine, 30, 5);
         engine::PlaceholderMissRecorder misses;
         {
-            SlotSession session(o);
+            SlotSession session(o.options);
             ASSERT_TRUE(session.run()) << session.error();
         }
         EXPECT_TRUE(misses.empty()) << kLacking << misses.describe();
         engine::PlaceholderManifest::getInstance()->clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(pattern, ignored);
     }
 }
 

@@ -3,13 +3,11 @@
 // its own colour; and a won line is drawn over the symbols.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "LocalSessionOptions.h"
 #include "SlotScreenFixture.h"
 #include "engine/DrawNode.h"
 #include "engine/PlaceholderManifest.h"
@@ -58,15 +56,8 @@ void expectPlaceholderAt(const Canvas& c, const Rect& r, const Color4B& fill, co
 class SlotScreenPictureTest : public testsupport::DevServerSuite {};
 
 TEST_F(SlotScreenPictureTest, AfterTheFirstSpinTheSymbolsAndTheSpinButtonStandInTheManifestsRectangles) {
-    char dir[] = "/tmp/slot-picture-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    SlotSessionOptions o;
-    o.serverUrl = server().baseUrl();
-    o.writableDir = dir;
-    o.spins = 1;
-    o.seeded = true;
-    o.seed = 7;
-    SlotSession session(o);
+    slottest::LocalSessionOptions o(server().baseUrl(), 0, 1, 7);
+    SlotSession session(o.options);
     bool checked = false;
     session.onSpin = [&](const SlotSpinReport& r) {
         // The screen at rest a second after the run.
@@ -112,8 +103,6 @@ TEST_F(SlotScreenPictureTest, AfterTheFirstSpinTheSymbolsAndTheSpinButtonStandIn
     };
     ASSERT_TRUE(session.run()) << session.error();
     EXPECT_TRUE(checked);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 class WonLineTest : public slottest::SlotScreenTest {};
