@@ -183,6 +183,7 @@ bool PlaceholderManifest::loadFromString(const std::string& text, const std::str
     std::string line;
     int number = 0;
     std::set<std::string> sheetFrames;  // the frame names of the current sheet
+    std::vector<int> sheetLines;        // the line of each sheet
     while (std::getline(in, line)) {
         ++number;
         std::vector<std::string> f;
@@ -210,6 +211,7 @@ bool PlaceholderManifest::loadFromString(const std::string& text, const std::str
             for (const Sheet& other : _sheets)
                 if (other.plist == s.plist) return fail(number, "sheet \"" + s.plist + "\" is named twice");
             _sheets.push_back(s);
+            sheetLines.push_back(number);
             sheetFrames.clear();
         } else if (f[0] == "frame") {
             Frame fr;
@@ -232,7 +234,8 @@ bool PlaceholderManifest::loadFromString(const std::string& text, const std::str
     }
 
     // The sheets' pictures: their frames in a grid of equal cells.
-    for (Sheet& s : _sheets) {
+    for (size_t k = 0; k < _sheets.size(); ++k) {
+        Sheet& s = _sheets[k];
         const int n = static_cast<int>(s.frames.size());
         if (n == 0) continue;
         float cellW = 0, cellH = 0;
@@ -242,11 +245,11 @@ bool PlaceholderManifest::loadFromString(const std::string& text, const std::str
         }
         const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
         const int rows = (n + cols - 1) / cols;
-        for (int k = 0; k < n; ++k)
-            _frames[s.frames[k]].rect.origin = Vec2(static_cast<float>(k % cols) * cellW, static_cast<float>(k / cols) * cellH);
+        for (int i = 0; i < n; ++i)
+            _frames[s.frames[i]].rect.origin = Vec2(static_cast<float>(i % cols) * cellW, static_cast<float>(i / cols) * cellH);
         s.size = Size(cellW * static_cast<float>(cols), cellH * static_cast<float>(rows));
         if (std::any_of(_images.begin(), _images.end(), [&](const Entry& x) { return x.name == s.texture; }))
-            return fail(number, "picture \"" + s.texture + "\" is both an image and a sheet's picture");
+            return fail(sheetLines[k], "picture \"" + s.texture + "\" is both an image and a sheet's picture");
         Entry picture;
         picture.name = s.texture;
         picture.size = s.size;

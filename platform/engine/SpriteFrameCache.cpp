@@ -127,6 +127,13 @@ SpriteFrame* placeholderFrame(const PlaceholderManifest::Frame& known, Texture2D
     return SpriteFrame::createWithTexture(texture, rect, false, Vec2::ZERO, known.size);
 }
 
+// Whether no file holds the sheet (the manifest's frames then stand for it).
+bool noFileHolds(const std::string& plist) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plist);
+    return full.empty() || !files->isFileExist(full);
+}
+
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -210,9 +217,7 @@ void SpriteFrameCache::addSheet(const ValueMap& sheet, Texture2D* texture, const
 }
 
 bool SpriteFrameCache::addManifestSheet(const std::string& plist, Texture2D* texture) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string full = files->fullPathForFilename(plist);
-    if (!full.empty() && files->isFileExist(full)) return false;  // the file holds the sheet
+    if (!noFileHolds(plist)) return false;
     const PlaceholderManifest* manifest = PlaceholderManifest::getInstance();
     const PlaceholderManifest::Sheet* sheet = manifest->findSheet(plist);
     if (!sheet) {
@@ -286,14 +291,12 @@ void SpriteFrameCache::removeSheet(const ValueMap& sheet) {
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string full = files->fullPathForFilename(plist);
     const PlaceholderManifest* manifest = PlaceholderManifest::getInstance();
     const PlaceholderManifest::Sheet* known = manifest->findSheet(plist);
-    if (known && (full.empty() || !files->isFileExist(full))) {
+    if (known && noFileHolds(plist)) {
         for (int i : known->frames) removeSpriteFrameByName(manifest->frames()[i].name);
     } else {
-        removeSheet(files->getValueMapFromFile(plist));
+        removeSheet(FileUtils::getInstance()->getValueMapFromFile(plist));
     }
     _loadedFiles.erase(plist);
 }

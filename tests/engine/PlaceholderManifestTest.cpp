@@ -131,7 +131,7 @@ TEST_F(PlaceholderManifestTest, AMalformedManifestIsRefusedWholeWithTheLineNamed
         {"sheet s.plist\nframe f 1 1\nframe f 2 2\n", "line 3: frame \"f\" is named twice in its sheet"},
         {"sheet s.plist\nsheet s.plist\n", "sheet \"s.plist\" is named twice"},
         {"image \"a b.png 10 10\n", "line 1: a quoted name is not closed"},
-        {"image s.png 4 4\nsheet s.plist\nframe f 1 1\n", "\"s.png\" is both an image and a sheet's picture"},
+        {"image s.png 4 4\nsheet s.plist\nframe f 1 1\n", "line 2: picture \"s.png\" is both an image and a sheet's picture"},
     };
     for (const auto& c : cases) {
         LogCapture logs;

@@ -59,7 +59,7 @@ TEST_F(PlaceholderCoverageTest, RunsOfEveryKindOnMachinesOfEveryKind) {
                           "F1-F1-F1-L2-L3", "JL-JL-JL-L2-L3", "B1-B1-B1-L2-L3"};
     record.level = 20;  // both bet buttons
     for (const auto& m : machines) {
-        record.riverAchievementsDone[m.row] = m.river ? 0 : 11;
+        if (m.row < GameData::kMachineCount) record.riverAchievementsDone[m.row] = m.river ? 0 : 11;
         record.richStatus = m.river;
         record.jackpotFrenzyOn = m.frenzy;
         record.sundaySlot = m.lightening ? 2 : 0;  // the clock stands on a Tuesday
