@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "AssetMembers.h"
 #include "ReelMath.h"
+#include "app/tools/AssetMembers.h"
 #include "catalogue/Globals.h"
 #include "ServerTestSupport.h"
 #include "engine/Image.h"

@@ -1,14 +1,12 @@
 // Every picture and sprite frame the built screens ask for has its size in the placeholder manifest
 // (resources/placeholders.txt): the slot screen is played headless through runs of every kind on
-// machines of every kind, with its popups, panels and tutorials opened, and the session that
-// `make run` plays goes against the local server (whose zips come from the same manifest). A test
-// fails naming each picture the manifest lacks; a new screen adds its names to the manifest and
-// its own run here.
+// machines of every kind, with its popups, panels and tutorials opened (the session that `make run`
+// plays is checked alike in tests/player). A test fails naming each picture the manifest lacks; a
+// new screen adds its names to the manifest and its own run here.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "LocalSessionOptions.h"
 #include "SlotScreenFixture.h"
 #include "engine/MenuItem.h"
 #include "engine/PlaceholderManifest.h"
@@ -18,7 +16,6 @@
 #include "slot/panels/LeaderboardPanel.h"
 #include "slot/panels/MoneyMeterUILayer.h"
 #include "slot/panels/PayTable.h"
-#include "support/DevServerFixture.h"
 
 namespace {
 
@@ -185,23 +182,6 @@ TEST_F(PlaceholderCoverageTest, PopupsPanelsAndTutorialsOfTheSlotScreen) {
         harness.touchMove(card->card->convertToWorldSpace(engine::Vec2(static_cast<float>(x), JSUILayer::kRowY[0])));
     harness.touchUp(card->card->convertToWorldSpace(engine::Vec2(430, JSUILayer::kRowY[0])));
     harness.stepSeconds(0.5);
-}
-
-// The session `make run` plays, on the built-in machine, a downloaded one and a 3-row one.
-class PlaceholderCoverageSessionTest : public testsupport::DevServerSuite {};
-
-TEST_F(PlaceholderCoverageSessionTest, TheSessionOnTheLocalServer) {
-    for (int machine : {0, 1, 2}) {
-        SCOPED_TRACE(machine);
-        slottest::LocalSessionOptions o(server().baseUrl(), machine, 30, 5);
-        engine::PlaceholderMissRecorder misses;
-        {
-            SlotSession session(o.options);
-            ASSERT_TRUE(session.run()) << session.error();
-        }
-        EXPECT_TRUE(misses.empty()) << kLacking << misses.describe();
-        engine::PlaceholderManifest::getInstance()->clear();
-    }
 }
 
 }  // namespace

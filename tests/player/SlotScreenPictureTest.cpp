@@ -8,12 +8,13 @@
 #include <string>
 
 #include "LocalSessionOptions.h"
-#include "SlotScreenFixture.h"
+#include "app/player/SlotSession.h"
 #include "engine/DrawNode.h"
 #include "engine/PlaceholderManifest.h"
 #include "engine/SoftwareRenderer.h"
 #include "engine/Sprite.h"
 #include "slot/reels/SymbolFrames.h"
+#include "tests/slot/SlotScreenFixture.h"
 #include "support/DevServerFixture.h"
 
 using engine::Canvas;

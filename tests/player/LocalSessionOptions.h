@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "slot/SlotSession.h"
+#include "app/player/SlotSession.h"
 
 namespace slottest {
 

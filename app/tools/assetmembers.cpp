@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "AssetMembers.h"
+#include "app/tools/AssetMembers.h"
 #include "engine/Log.h"
 
 int main(int argc, char** argv) {
