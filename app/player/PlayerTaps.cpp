@@ -72,8 +72,8 @@ std::string pictureDrawnAt(const Vec2& point) {
             inside = (b.x - a.x) * (point.y - a.y) - (b.y - a.y) * (point.x - a.x) >= 0;
         }
         if (!inside) continue;
-        if (!c.frame.empty()) return "\"" + c.frame + "\"";
-        if (!c.texture.empty()) return "\"" + c.texture + "\"";
+        if (!c.frame.empty()) return "\"" + c.frameName() + "\"";
+        if (!c.texture.empty()) return "\"" + c.textureName() + "\"";
         if (!c.text.empty()) return "label \"" + c.text + "\"";
         return c.kind;
     }

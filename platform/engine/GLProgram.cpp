@@ -272,7 +272,7 @@ void GLProgramCache::reloadDefaultGLPrograms() {
 
 void Node::setGLProgram(GLProgram* program) {
     _glProgram.reset(program);
-    _glProgramName = program ? program->getName() : std::string();
+    _glProgramName = program ? Name(program->getName()) : Name();
 }
 
 GLProgram* Node::getGLProgram() const { return static_cast<GLProgram*>(_glProgram.get()); }

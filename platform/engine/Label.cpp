@@ -150,6 +150,7 @@ struct BMFont {
     bool ok = false;
     float lineHeight = Label::kMissingBMFontLineHeight;
     std::string pageFile;
+    Name page;  // pageFile, interned
     std::unordered_map<uint32_t, float> advances;
     std::map<std::pair<uint32_t, uint32_t>, float> kerning;
 };
@@ -189,6 +190,7 @@ const BMFont& bmFont(const std::string& fntFile) {
         // The page image lies beside the .fnt file.
         size_t slash = fntFile.find_last_of('/');
         if (slash != std::string::npos) font.pageFile = fntFile.substr(0, slash + 1) + font.pageFile;
+        font.page = Name(font.pageFile);
     }
     return cache.emplace(fntFile, std::move(font)).first->second;
 }
@@ -318,7 +320,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     setCascadeOpacityEnabled(true);
     _type = Type::TTF;
     _text = text;
-    _fontFile = fontFile;
+    _fontFile = Name(fontFile);
     _fontSize = fontSize > 0 ? fontSize : 12;
     _dimensions = dimensions;
     _hAlign = hAlign;
@@ -342,7 +344,7 @@ bool Label::initWithBMFont(const std::string& fntFile, const std::string& text, 
     setCascadeOpacityEnabled(true);
     _type = Type::BMFONT;
     _text = text;
-    _fontFile = fntFile;
+    _fontFile = Name(fntFile);
     _hAlign = hAlign;
     _maxLineWidth = static_cast<float>(std::max(0, maxLineWidth));
     updateContent();
@@ -363,13 +365,13 @@ void Label::setFontSize(float size) {
 
 void Label::setTTFFontFile(const std::string& fontFile) {
     _type = Type::TTF;
-    _fontFile = fontFile;
+    _fontFile = Name(fontFile);
     updateContent();
 }
 
 void Label::setBMFontFilePath(const std::string& fntFile) {
     _type = Type::BMFONT;
-    _fontFile = fntFile;
+    _fontFile = Name(fntFile);
     updateContent();
 }
 
@@ -418,9 +420,9 @@ void Label::setLineHeight(float height) {
 
 float Label::getLineHeight() const {
     if (_lineHeight > 0) return _lineHeight;
-    if (_type == Type::BMFONT) return bmFont(_fontFile).lineHeight;
+    if (_type == Type::BMFONT) return bmFont(_fontFile.str()).lineHeight;
     FreeTypeFonts::Face* face = nullptr;
-    if (_type == Type::TTF) face = FreeTypeFonts::get().face(resolveFont(_fontFile));
+    if (_type == Type::TTF) face = FreeTypeFonts::get().face(resolveFont(_fontFile.str()));
     if (!face) face = FreeTypeFonts::get().face(kFallbackFont);
     return face ? FreeTypeFonts::lineHeight(face, _fontSize) : _fontSize * 1.2f;
 }
@@ -428,9 +430,10 @@ float Label::getLineHeight() const {
 void Label::updateContent() {
     Measure m;
     if (_type == Type::BMFONT) {
-        const BMFont& font = bmFont(_fontFile);
+        const BMFont& font = bmFont(_fontFile.str());
         m.lineHeight = font.lineHeight;
-        _measuredFontPath = font.ok ? resolveFont(_fontFile) : std::string();
+        _measuredFontPath = font.ok ? Name(resolveFont(_fontFile.str())) : Name();
+        _pageFile = font.page;
         const BMFont* f = &font;
         m.advance = [f](uint32_t prev, uint32_t cp) {
             if (!f->ok) return kMissingBMFontAdvance;
@@ -444,15 +447,17 @@ void Label::updateContent() {
             return a;
         };
     } else {
+        _pageFile = Name();
         FreeTypeFonts::Face* face = nullptr;
         if (_type == Type::TTF && !_fontFile.empty()) {
-            _measuredFontPath = resolveFont(_fontFile);
-            face = FreeTypeFonts::get().face(_measuredFontPath);
-            if (!face) logMissingOnce("font", _fontFile);
+            const std::string path = resolveFont(_fontFile.str());
+            _measuredFontPath = Name(path);
+            face = FreeTypeFonts::get().face(path);
+            if (!face) logMissingOnce("font", _fontFile.str());
         }
         if (!face) {
             face = FreeTypeFonts::get().face(kFallbackFont);
-            _measuredFontPath = face ? kFallbackFont : "";
+            _measuredFontPath = face ? Name(kFallbackFont) : Name();
         }
         float size = _fontSize;
         if (face) {
@@ -495,7 +500,7 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform, uint32_t 
     c.text = _text;
     c.font = _fontFile;
     c.fontSize = _type == Type::BMFONT ? 0 : _fontSize;
-    if (_type == Type::BMFONT) c.texture = bmFont(_fontFile).pageFile;
+    c.texture = _pageFile;
     Color3B dc = displayedColorForDraw();
     c.color = Color3B(static_cast<uint8_t>(unsigned(dc.r) * _textColor.r / 255),
                       static_cast<uint8_t>(unsigned(dc.g) * _textColor.g / 255),

@@ -57,12 +57,12 @@ public:
     virtual void setString(const std::string& text);
     const std::string& getString() const { return _text; }
     Type getLabelType() const { return _type; }
-    const std::string& getFontFile() const { return _fontFile; }
+    const std::string& getFontFile() const { return _fontFile.str(); }
     float getFontSize() const { return _fontSize; }
     void setFontSize(float size);
     void setTTFFontFile(const std::string& fontFile);
     void setBMFontFilePath(const std::string& fntFile);
-    const std::string& getBMFontFilePath() const { return _fontFile; }
+    const std::string& getBMFontFilePath() const { return _fontFile.str(); }
     // UTF-8 code points in the text (without line breaks).
     int getStringLength() const;
     int getStringNumLines() const { return _lines; }
@@ -101,7 +101,7 @@ protected:
 
     Type _type = Type::TTF;
     std::string _text;
-    std::string _fontFile;
+    Name _fontFile;
     float _fontSize = 12;
     Size _dimensions;
     float _maxLineWidth = 0;
@@ -116,10 +116,11 @@ protected:
     int _outlineSize = 0;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     // What updateContent measured, for the draw record: the laid-out lines (UTF-8), the line
-    // height and the font file read ("" when none could be read).
+    // height, the font file read (empty when none could be read) and a bitmap font's page image.
     std::vector<std::string> _laidLines;
     float _measuredLineHeight = 0;
-    std::string _measuredFontPath;
+    Name _measuredFontPath;
+    Name _pageFile;
 };
 
 }  // namespace engine

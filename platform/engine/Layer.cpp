@@ -132,7 +132,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 }
 
 void LayerColor::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
-    DrawCommand& c = renderer->addCommand(DrawCommand::Type::Quad, this, "LayerColor");
+    DrawCommand& c = renderer->addQuad(this, "LayerColor");
     Renderer::setQuad(c, transform, Rect(0, 0, _contentSize.width, _contentSize.height));
     c.color = displayedColorForDraw();
     c.opacity = displayedOpacityForDraw();

@@ -86,7 +86,7 @@ Node* Node::getChildByTag(int tag) const {
 Node* Node::getChildByName(const std::string& name) const {
     if (name.empty()) return nullptr;
     for (Node* c : _children)
-        if (c->_name == name) return c;
+        if (c->_name.str() == name) return c;
     return nullptr;
 }
 
@@ -250,27 +250,25 @@ Color3B Node::getDisplayedColor() const {
 
 // ---- transforms ----
 
-const AffineTransform& Node::getNodeToParentTransform() const {
-    if (_transformDirty) {
-        float cs = 1, sn = 0;
-        if (_rotation != 0) {
-            float r = degreesToRadians(_rotation);
-            cs = std::cos(r);
-            sn = std::sin(r);
-        }
-        AffineTransform t;
-        t.a = cs * _scaleX;
-        t.b = -sn * _scaleX;
-        t.c = sn * _scaleY;
-        t.d = cs * _scaleY;
-        Vec2 anchor = _anchorPointInPoints;
-        Vec2 origin = _position;
-        if (_ignoreAnchorPointForPosition) origin += anchor;
-        t.tx = origin.x - (t.a * anchor.x + t.c * anchor.y);
-        t.ty = origin.y - (t.b * anchor.x + t.d * anchor.y);
-        _transform = t;
-        _transformDirty = false;
+const AffineTransform& Node::updateTransform() const {
+    float cs = 1, sn = 0;
+    if (_rotation != 0) {
+        float r = degreesToRadians(_rotation);
+        cs = std::cos(r);
+        sn = std::sin(r);
     }
+    AffineTransform t;
+    t.a = cs * _scaleX;
+    t.b = -sn * _scaleX;
+    t.c = sn * _scaleY;
+    t.d = cs * _scaleY;
+    Vec2 anchor = _anchorPointInPoints;
+    Vec2 origin = _position;
+    if (_ignoreAnchorPointForPosition) origin += anchor;
+    t.tx = origin.x - (t.a * anchor.x + t.c * anchor.y);
+    t.ty = origin.y - (t.b * anchor.x + t.d * anchor.y);
+    _transform = t;
+    _transformDirty = false;
     return _transform;
 }
 
@@ -348,11 +346,24 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
                               static_cast<uint8_t>(unsigned(_realColor.b) * parentColor.b / 255));
 
     uint32_t flags = parentFlags;
-    sortAllChildren();
+    if (_reorderChildDirty) sortAllChildren();
+    // The children are separate allocations: the next ones are fetched while one is drawn.
     size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, world, flags);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
+        prefetchChild(i + 2);
+        _children[i]->visit(renderer, world, flags);
+    }
     draw(renderer, world, flags);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, world, flags);
+    for (; i < _children.size(); ++i) {
+        prefetchChild(i + 2);
+        _children[i]->visit(renderer, world, flags);
+    }
+}
+
+void Node::prefetchChild(size_t index) const {
+    if (index >= _children.size()) return;
+    const char* p = reinterpret_cast<const char*>(_children[index]);
+    for (int line = 0; line < 5; ++line) __builtin_prefetch(p + line * 64);
 }
 
 void Node::visit() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/Name.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
 
@@ -85,8 +86,10 @@ public:
     // ---- identity ----
     int getTag() const { return _tag; }
     virtual void setTag(int tag) { _tag = tag; }
-    const std::string& getName() const { return _name; }
-    virtual void setName(const std::string& name) { _name = name; }
+    const std::string& getName() const { return _name.str(); }
+    virtual void setName(const std::string& name) { _name = Name(name); }
+    // The name as an interned handle (what the draw record keeps).
+    Name getNameHandle() const { return _name; }
     void* getUserData() const { return _userData; }
     void setUserData(void* data) { _userData = data; }
     Ref* getUserObject() const { return _userObject; }
@@ -139,7 +142,9 @@ public:
     bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
 
     // ---- transforms and spaces ----
-    const AffineTransform& getNodeToParentTransform() const;
+    const AffineTransform& getNodeToParentTransform() const {
+        return _transformDirty ? updateTransform() : _transform;
+    }
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().invert(); }
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().invert(); }
@@ -154,8 +159,9 @@ public:
     virtual Rect getBoundingBox() const;
 
     // The shader program the node draws with, as recorded in the draw record ("" = the default).
-    void setGLProgramName(const std::string& name) { _glProgramName = name; }
-    const std::string& getGLProgramName() const { return _glProgramName; }
+    void setGLProgramName(const std::string& name) { _glProgramName = Name(name); }
+    const std::string& getGLProgramName() const { return _glProgramName.str(); }
+    Name getGLProgramHandle() const { return _glProgramName; }
     // The program object itself (retained by the node); setting one also sets the name above to
     // the program's name (its key in the program cache). Defined with GLProgram.
     void setGLProgram(GLProgram* program);
@@ -241,6 +247,10 @@ protected:
     // Calls fn on each current child that is still a child when its turn comes.
     void forEachChildSafely(const std::function<void(Node*)>& fn);
     void markTransformDirty() { _transformDirty = true; }
+    // Asks the memory for the first cache lines of a child about to be visited.
+    void prefetchChild(size_t index) const;
+    // Computes the transform from position, anchor, scale and rotation.
+    const AffineTransform& updateTransform() const;
     // Opacity and colour computed by the last visit (for draw).
     uint8_t displayedOpacityForDraw() const { return _displayedOpacity; }
     const Color3B& displayedColorForDraw() const { return _displayedColor; }
@@ -250,7 +260,7 @@ protected:
     bool _reorderChildDirty = false;
 
     int _tag = INVALID_TAG;
-    std::string _name;
+    Name _name;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
 
@@ -272,7 +282,7 @@ protected:
     bool _cascadeOpacityEnabled = false;
     bool _cascadeColorEnabled = false;
 
-    std::string _glProgramName;
+    Name _glProgramName;
     RefPtr<Ref> _glProgram;
 
     mutable AffineTransform _transform;

@@ -338,14 +338,14 @@ void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform, 
     if (_particles.empty()) return;
     const Color3B nodeColor = displayedColorForDraw();
     const float nodeOpacity = displayedOpacityForDraw() / 255.0f;
-    const std::string textureKey = _texture ? _texture->getPath() : std::string();
+    const Name textureKey = _texture ? _texture->getPathHandle() : Name();
     const Rect textureRect = _texture ? Rect(Vec2::ZERO, _texture->getContentSize()) : Rect::ZERO;
     // Free particles were placed in the world, relative ones in the parent's space.
     AffineTransform birthToNode = AffineTransform::identity();
     if (_positionType == PositionType::FREE) birthToNode = getWorldToNodeTransform();
     if (_positionType == PositionType::RELATIVE) birthToNode = getParentToNodeTransform();
     for (const Particle& p : _particles) {
-        DrawCommand& c = renderer->addCommand(DrawCommand::Type::Quad, this, "Particle");
+        DrawCommand& c = renderer->addQuad(this, "Particle");
         Vec2 centre = drawPosition(p, birthToNode);
         float half = p.size / 2;
         // Clockwise rotation, as for nodes.

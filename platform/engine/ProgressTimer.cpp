@@ -171,8 +171,8 @@ void ProgressTimer::draw(Renderer* renderer, const AffineTransform& transform, u
         y1 = std::max(y1, p.y);
     }
     c.bounds = Rect(x0, y0, x1 - x0, y1 - y0);
-    c.texture = _sprite->getTexture()->getPath();
-    c.frame = _sprite->getSpriteFrameName();
+    c.texture = _sprite->getTexture()->getPathHandle();
+    c.frame = _sprite->getSpriteFrameHandle();
     c.placeholder = _sprite->isPlaceholder();
     c.textureRect = _sprite->getTextureRect();
     c.textureRotated = _sprite->isTextureRectRotated();
@@ -185,7 +185,7 @@ void ProgressTimer::draw(Renderer* renderer, const AffineTransform& transform, u
                       static_cast<uint8_t>(unsigned(mine.b) * theirs.b / 255));
     c.opacity = static_cast<uint8_t>(unsigned(displayedOpacityForDraw()) * _sprite->getOpacity() / 255);
     c.blend = _sprite->getBlendFunc();
-    if (c.program.empty()) c.program = _sprite->getGLProgramName();
+    if (c.program.empty()) c.program = _sprite->getGLProgramHandle();
 }
 
 // ---- actions ----

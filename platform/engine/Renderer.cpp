@@ -14,27 +14,30 @@ bool DrawCommand::isOnScreen(const Size& window) const {
     return bounds.intersectsRect(Rect(0, 0, window.width, window.height));
 }
 
-void DrawCommand::reset() {
+void DrawCommand::resetQuad() {
     type = Type::Quad;
-    kind = "";
-    node = nullptr;
-    tag = -1;
-    name.clear();
-    texture.clear();
-    frame.clear();
-    placeholder = false;
-    text.clear();
-    font.clear();
-    fontSize = 0;
-    for (auto& c : corners) c = Vec2();
-    bounds = Rect();
-    textureRect = Rect();
-    textureRotated = flippedX = flippedY = false;
-    color = Color3B::WHITE;
+    placeholder = textureRotated = flippedX = flippedY = false;
     opacity = 255;
+    color = Color3B::WHITE;
+    tag = -1;
+    index = 0;
+    kind = "";
+    node = batch = nullptr;
+    name = texture = frame = program = Name();
+    for (auto& c : corners) c = Vec2();
+    localRect = bounds = textureRect = Rect();
     blend = BlendFunc::ALPHA_PREMULTIPLIED;
-    program.clear();
-    batch = nullptr;
+    alpha = 1;
+    clipDepth = clipId = 0;
+    stencil = clipInverted = false;
+    alphaThreshold = 1;
+    target = 0;
+}
+
+void DrawCommand::resetExtras() {
+    text.clear();
+    font = Name();
+    fontSize = 0;
     shadow = glow = outline = false;
     effectColor = Color4B::BLACK;
     shadowOffset = Vec2();
@@ -42,23 +45,18 @@ void DrawCommand::reset() {
     textLines.clear();
     lineHeight = 0;
     textHAlign = textVAlign = 0;
-    fontPath.clear();
-    localRect = Rect();
-    clipDepth = 0;
-    clipId = 0;
-    stencil = false;
-    clipInverted = false;
-    alphaThreshold = 1;
-    target = 0;
+    fontPath = Name();
     vertices.clear();
     shape = "";
     lineWidth = 0;
     borderColor = Color4B(0, 0, 0, 0);
-    alpha = 1;
-    index = 0;
 }
 
 namespace {
+constexpr size_t kPrefetchAhead = 4;
+// Cache lines a command's common fields can span.
+constexpr size_t kQuadLines = (sizeof(DrawCommandBase) + 63) / 64 + 1;
+
 bool isDrawing(const DrawCommand& c) { return c.type == DrawCommand::Type::Quad || c.type == DrawCommand::Type::Custom; }
 }  // namespace
 
@@ -69,16 +67,21 @@ const DrawCommand* DrawRecord::findNode(const Node* node) const {
 }
 
 std::vector<const DrawCommand*> DrawRecord::withTexture(const std::string& texture) const {
+    // A name never interned was never drawn (and "" matches the commands without a texture).
+    const Name handle = Name::lookup(texture);
     std::vector<const DrawCommand*> out;
+    if (handle.empty() && !texture.empty()) return out;
     for (const auto& c : *this)
-        if (isDrawing(c) && c.texture == texture) out.push_back(&c);
+        if (isDrawing(c) && c.texture == handle) out.push_back(&c);
     return out;
 }
 
 std::vector<const DrawCommand*> DrawRecord::withFrame(const std::string& frame) const {
+    const Name handle = Name::lookup(frame);
     std::vector<const DrawCommand*> out;
+    if (handle.empty() && !frame.empty()) return out;
     for (const auto& c : *this)
-        if (isDrawing(c) && c.frame == frame) out.push_back(&c);
+        if (isDrawing(c) && c.frame == handle) out.push_back(&c);
     return out;
 }
 
@@ -114,9 +117,9 @@ std::string DrawRecord::describe() const {
                       c.bounds.size.width, c.bounds.size.height, c.opacity, c.color.r, c.color.g, c.color.b,
                       c.clipDepth, c.clipId, c.stencil ? " stencil" : "");
         out += buf;
-        if (!c.name.empty()) out += " name=" + c.name;
-        if (!c.texture.empty()) out += " texture=" + c.texture;
-        if (!c.frame.empty()) out += " frame=" + c.frame;
+        if (!c.name.empty()) out += " name=" + c.nodeName();
+        if (!c.texture.empty()) out += " texture=" + c.textureName();
+        if (!c.frame.empty()) out += " frame=" + c.frameName();
         if (!c.text.empty()) out += " text=\"" + c.text + "\"";
         if (c.placeholder) out += " placeholder";
         out += "\n";
@@ -139,9 +142,12 @@ void Renderer::beginFrame(uint64_t frameIndex, const Size& windowSize) {
 }
 
 void Renderer::endFrame() {
-    for (size_t i = 0; i < _record._count; ++i) {
-        DrawCommand& c = _record._commands[i];
-        if (c.alpha < 1.0f) c.opacity = static_cast<uint8_t>(c.opacity * c.alpha + 0.5f);
+    if (_alphaUsed) {
+        for (size_t i = 0; i < _record._count; ++i) {
+            DrawCommand& c = _record._commands[i];
+            if (c.alpha < 1.0f) c.opacity = static_cast<uint8_t>(c.opacity * c.alpha + 0.5f);
+        }
+        _alphaUsed = false;
     }
     if (!_clips.empty() || !_targets.empty() || !_alphas.empty()) {
         log("Renderer: frame ended with %zu clip(s), %zu target(s) and %zu alpha level(s) still open", _clips.size(),
@@ -152,10 +158,33 @@ void Renderer::endFrame() {
     }
 }
 
+DrawCommand& Renderer::nextSlot(bool quad) {
+    const size_t i = _record._count;
+    if (i == _record._commands.size()) {
+        _record._commands.emplace_back();
+        _record._extrasClean.push_back(1);
+    }
+    DrawCommand& c = _record._commands[i];
+    // Slots a few commands ahead are fetched for writing while this one is filled.
+    if (i + kPrefetchAhead < _record._commands.size()) {
+        const char* ahead = reinterpret_cast<const char*>(&_record._commands[i + kPrefetchAhead]);
+        for (size_t line = 0; line < kQuadLines; ++line) __builtin_prefetch(ahead + line * 64, 1);
+    }
+    if (!quad || !_record._extrasClean[i]) c.resetExtras();
+    _record._extrasClean[i] = quad;
+    c.resetQuad();
+    return c;
+}
+
+DrawCommand& Renderer::addQuad(const Node* node, const char* kind) {
+    return addCommand(DrawCommand::Type::Quad, node, kind, nextSlot(true));
+}
+
 DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, const char* kind) {
-    if (_record._count == _record._commands.size()) _record._commands.emplace_back();
-    DrawCommand& c = _record._commands[_record._count];
-    c.reset();
+    return addCommand(type, node, kind, nextSlot(false));
+}
+
+DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, const char* kind, DrawCommand& c) {
     c.index = static_cast<int>(_record._count);
     ++_record._count;
     c.type = type;
@@ -163,8 +192,8 @@ DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, cons
     c.node = node;
     if (node) {
         c.tag = node->getTag();
-        if (!node->getName().empty()) c.name = node->getName();
-        if (!node->getGLProgramName().empty()) c.program = node->getGLProgramName();
+        c.name = node->getNameHandle();
+        c.program = node->getGLProgramHandle();
     }
     c.clipDepth = static_cast<int>(_clips.size());
     if (!_clips.empty()) {
@@ -172,7 +201,10 @@ DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, cons
         c.stencil = _clips.back().stencilPhase && (type == DrawCommand::Type::Quad || type == DrawCommand::Type::Custom);
     }
     c.target = _targets.empty() ? 0 : _targets.back();
-    c.alpha = _alphas.empty() ? 1.0f : _alphas.back();
+    if (!_alphas.empty()) {
+        c.alpha = _alphas.back();
+        _alphaUsed = _alphaUsed || c.alpha < 1.0f;
+    }
     return c;
 }
 

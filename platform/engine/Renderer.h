@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/Name.h"
 
 namespace engine {
 
 class Node;
 
-struct DrawCommand {
+// The fields every command has, first in each command so that a quad spans few cache lines.
+struct DrawCommandBase {
     enum class Type : uint8_t {
         Quad,         // a textured or coloured quad (sprites, colour layers, labels)
         Custom,       // geometry of its own (vertices), from nodes that draw shapes or particles
@@ -31,39 +33,29 @@ struct DrawCommand {
     };
 
     Type type = Type::Quad;
+    bool placeholder = false;       // the texture stands in for an image that was not found
+    bool textureRotated = false;
+    bool flippedX = false, flippedY = false;
+    uint8_t opacity = 255;          // displayed opacity times the renderer's alpha stack
+    Color3B color = Color3B::WHITE; // displayed colour
+    int tag = -1;                   // the node's tag and name at drawing time
+    // Position in the frame's record.
+    int index = 0;
     const char* kind = "";          // what drew it: "Sprite", "LayerColor", "Label", or a custom kind
     const Node* node = nullptr;     // identity only: the node may be gone after the frame
-    int tag = -1;                   // the node's tag and name at drawing time
-    std::string name;
-    std::string texture;            // texture key (the image path), "" for none
-    std::string frame;              // sprite frame name, "" for none
-    bool placeholder = false;       // the texture stands in for an image that was not found
-    std::string text;               // label text
-    std::string font;               // label font file (TrueType or bitmap font)
-    float fontSize = 0;
+    const Node* batch = nullptr;    // the sprite batch node that draws it, if any
+    // Names by handle; their text through the accessors below.
+    Name name;
+    Name texture;                   // texture key (the image path), empty for none
+    Name frame;                     // sprite frame name, empty for none
+    Name program;                   // shader program name, empty for the default
     Vec2 corners[4];                // world quad: bottom-left, bottom-right, top-right, top-left
     Rect localRect;                 // the node-space rectangle the corners are the image of (setQuad)
     Rect bounds;                    // axis-aligned world box around the corners (clip rectangle for ClipBegin)
     Rect textureRect;               // the part of the texture drawn, in texture pixels
-    bool textureRotated = false;
-    bool flippedX = false, flippedY = false;
-    Color3B color = Color3B::WHITE; // displayed colour
-    uint8_t opacity = 255;          // displayed opacity times the renderer's alpha stack
     BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
-    std::string program;            // shader program name, "" for the default
-    const Node* batch = nullptr;    // the sprite batch node that draws it, if any
-    // Label effects.
-    bool shadow = false, glow = false, outline = false;
-    Color4B effectColor = Color4B::BLACK;
-    Vec2 shadowOffset;
-    float outlineSize = 0;
-    // Label layout: the lines as laid out (after wrapping), top to bottom; the line height and the
-    // alignment in the label's box (0 left / top, 1 centre, 2 right / bottom); the font file the
-    // label was measured with, as a readable path ("" when no font file could be read).
-    std::vector<std::string> textLines;
-    float lineHeight = 0;
-    uint8_t textHAlign = 0, textVAlign = 0;
-    std::string fontPath;
+    // The renderer's alpha factor when the command was recorded; endFrame() multiplies it into opacity.
+    float alpha = 1;
     // Clip state: how many clips enclose the command, the innermost one's id (0 none), whether the
     // command draws into that clip's stencil; for ClipBegin, whether the clip is inverted and its
     // alpha threshold.
@@ -74,6 +66,26 @@ struct DrawCommand {
     float alphaThreshold = 1;
     // Render target id (0 = the window).
     int target = 0;
+};
+
+struct DrawCommand : DrawCommandBase {
+    // Labels.
+    std::string text;               // label text
+    Name font;                      // label font file (TrueType or bitmap font)
+    float fontSize = 0;
+    // Label effects.
+    bool shadow = false, glow = false, outline = false;
+    Color4B effectColor = Color4B::BLACK;
+    Vec2 shadowOffset;
+    float outlineSize = 0;
+    // Label layout: the lines as laid out (after wrapping), top to bottom; the line height and the
+    // alignment in the label's box (0 left / top, 1 centre, 2 right / bottom); the font file the
+    // label was measured with, as a readable path (empty when no font file could be read).
+    std::vector<std::string> textLines;
+    float lineHeight = 0;
+    uint8_t textHAlign = 0, textVAlign = 0;
+    Name fontPath;
+
     // Custom geometry in world coordinates (Custom commands).
     std::vector<Vec2> vertices;
     // What the custom vertices make (draw nodes): "dot" (the centre), "segment" (the two ends) or
@@ -83,14 +95,25 @@ struct DrawCommand {
     const char* shape = "";
     float lineWidth = 0;
     Color4B borderColor{0, 0, 0, 0};
-    // The renderer's alpha factor when the command was recorded; endFrame() multiplies it into opacity.
-    float alpha = 1;
-    // Position in the frame's record.
-    int index = 0;
+
+    // The names' text ("" for none).
+    const std::string& nodeName() const { return name.str(); }
+    const std::string& textureName() const { return texture.str(); }
+    const std::string& frameName() const { return frame.str(); }
+    const std::string& programName() const { return program.str(); }
+    const std::string& fontName() const { return font.str(); }
+    const std::string& fontPathName() const { return fontPath.str(); }
 
     // Drawn somewhere inside the window with some opacity.
     bool isOnScreen(const Size& window) const;
-    void reset();
+    // Back to a new command's values, keeping the storage of the text and vertex buffers.
+    void reset() {
+        resetQuad();
+        resetExtras();
+    }
+    // The same for the common fields, and for the label and custom-geometry fields.
+    void resetQuad();
+    void resetExtras();
 };
 
 class DrawRecord {
@@ -120,6 +143,9 @@ public:
 private:
     friend class Renderer;
     std::vector<DrawCommand> _commands;  // slots are reused from frame to frame
+    // Per slot: its label and custom-geometry fields hold their defaults (its last command came
+    // from addQuad, or none did).
+    std::vector<uint8_t> _extrasClean;
     size_t _count = 0;
     uint64_t _frame = 0;
     Size _window;
@@ -133,6 +159,10 @@ public:
     // A new command, with the node's identity and the current clip, target and alpha state filled in.
     // The reference is valid until the next addCommand.
     DrawCommand& addCommand(DrawCommand::Type type, const Node* node, const char* kind);
+    // The same for a Quad whose emitter writes none of the label or custom-geometry fields
+    // (sprites, colour layers, particles): those hold their defaults without being written again
+    // frame after frame, so that a quad costs the record only its own fields.
+    DrawCommand& addQuad(const Node* node, const char* kind);
     // Sets the corners and bounds of a command from a node-space rectangle and its world transform.
     static void setQuad(DrawCommand& cmd, const AffineTransform& transform, const Rect& localRect);
 
@@ -168,11 +198,17 @@ private:
         std::vector<Clip> clips;
         std::vector<float> alphas;
     };
+    // The next slot of the record, reset (a quad's label and custom-geometry fields only when
+    // they may have been written), then the common fields filled in.
+    DrawCommand& nextSlot(bool quad);
+    DrawCommand& addCommand(DrawCommand::Type type, const Node* node, const char* kind, DrawCommand& slot);
+
     DrawRecord _record;
     std::vector<Capture> _captures;
     std::vector<Clip> _clips;
     std::vector<int> _targets;
     std::vector<float> _alphas;
+    bool _alphaUsed = false;  // an alpha level below 1 was open during the frame
     int _nextClipId = 1;
 };
 

@@ -1550,7 +1550,7 @@ struct SoftwareRenderer::Impl {
     }
 
     void drawTextured(const DrawCommand& c, const Surface& surf) {
-        const Tex* t = texture(c.texture);
+        const Tex* t = texture(c.textureName());
         if (t && !t->px.empty()) {
             Vec2 tc[3];
             texelCorners(c, *t, tc);
@@ -1591,9 +1591,9 @@ struct SoftwareRenderer::Impl {
             fillPath(path, solidPaint(c.color, c.opacity, c.blend), surf);
             return;
         }
-        std::string name = !c.frame.empty() ? c.frame : !c.texture.empty() ? c.texture : std::string(c.kind);
+        std::string name = !c.frame.empty() ? c.frameName() : !c.texture.empty() ? c.textureName() : std::string(c.kind);
         // The manifest may give the placeholder its colour, a short code to show, or nothing to draw.
-        const PlaceholderManifest::Entry* known = PlaceholderManifest::getInstance()->findDrawn(c.frame, c.texture);
+        const PlaceholderManifest::Entry* known = PlaceholderManifest::getInstance()->findDrawn(c.frameName(), c.textureName());
         if (known && known->clear) return;
         const uint8_t opacity = known ? static_cast<uint8_t>(div255(uint32_t(c.opacity) * known->alpha)) : c.opacity;
         const Color3B own = known && known->hasColor ? known->color : SoftwareRenderer::placeholderColor(name);
@@ -1770,9 +1770,9 @@ struct SoftwareRenderer::Impl {
         TextJob job;
         job.lines = !c.textLines.empty() ? c.textLines : splitLines(c.text);
         job.bitmapFont = c.fontSize <= 0;
-        job.fontPath = c.fontPath;
+        job.fontPath = c.fontPathName();
         if (job.fontPath.empty() && !c.font.empty()) {
-            std::string full = FileUtils::getInstance()->fullPathForFilename(c.font);
+            std::string full = FileUtils::getInstance()->fullPathForFilename(c.fontName());
             if (!full.empty() && FileUtils::getInstance()->isFileExist(full)) job.fontPath = full;
         }
         job.fontSize = c.fontSize;

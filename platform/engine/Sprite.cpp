@@ -127,7 +127,7 @@ void Sprite::setSpriteFrameInternal(SpriteFrame* frame) {
 void Sprite::setTexture(Texture2D* texture) {
     setTextureInternal(texture);
     setSpriteFrameInternal(nullptr);
-    _frameName.clear();
+    _frameName = Name();
     _framePlaceholder = false;
     _unflippedOffset = Vec2::ZERO;
     if (texture && _rect.size.width == 0 && _rect.size.height == 0)
@@ -150,7 +150,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     _unflippedOffset = frame->getOffset();
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
     setSpriteFrameInternal(frame);
-    _frameName = frame->getName();
+    _frameName = frame->getNameHandle();
     _framePlaceholder = frame->isPlaceholder();
     frame->release();
 }
@@ -161,7 +161,7 @@ SpriteFrame* Sprite::getSpriteFrame() {
     if (_spriteFrame && _spriteFrame->getTexture() == _texture && _spriteFrame->getRect() == _rect)
         return _spriteFrame;
     SpriteFrame* f = SpriteFrame::createWithTexture(_texture, _rect, _rectRotated, _unflippedOffset, _contentSize);
-    f->setName(_frameName);
+    f->setName(_frameName.str());
     f->setPlaceholder(_framePlaceholder);
     setSpriteFrameInternal(f);
     return f;
@@ -185,12 +185,12 @@ bool Sprite::isPlaceholder() const { return _framePlaceholder || (_texture && _t
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
     if (!_texture) return;
-    DrawCommand& c = renderer->addCommand(DrawCommand::Type::Quad, this, "Sprite");
+    DrawCommand& c = renderer->addQuad(this, "Sprite");
     Vec2 origin = _offsetPosition;
     if (_flippedX) origin.x = _contentSize.width - origin.x - _rect.size.width;
     if (_flippedY) origin.y = _contentSize.height - origin.y - _rect.size.height;
     Renderer::setQuad(c, transform, Rect(origin, _rect.size));
-    c.texture = _texture->getPath();
+    c.texture = _texture->getPathHandle();
     c.frame = _frameName;
     c.placeholder = isPlaceholder();
     c.textureRect = _rect;

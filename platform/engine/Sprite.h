@@ -41,7 +41,8 @@ public:
     SpriteFrame* getSpriteFrame();
     bool isFrameDisplayed(const SpriteFrame* frame) const;
     // Name of the frame shown ("" when the sprite shows a texture rectangle of its own).
-    const std::string& getSpriteFrameName() const { return _frameName; }
+    const std::string& getSpriteFrameName() const { return _frameName.str(); }
+    Name getSpriteFrameHandle() const { return _frameName; }
 
     virtual void setTextureRect(const Rect& rect);
     virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
@@ -68,7 +69,7 @@ protected:
 
     Texture2D* _texture = nullptr;       // retained
     SpriteFrame* _spriteFrame = nullptr; // retained; the frame set last (nullptr after a new texture or rect)
-    std::string _frameName;
+    Name _frameName;
     Rect _rect;
     bool _rectRotated = false;
     Vec2 _unflippedOffset;               // trim offset of the frame

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Geometry.h"
+#include "engine/Name.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -35,8 +36,9 @@ public:
     void setOriginalSize(const Size& size) { _originalSize = size; }
 
     // The name the frame was registered or created under ("" when none).
-    const std::string& getName() const { return _name; }
-    void setName(const std::string& name) { _name = name; }
+    const std::string& getName() const { return _name.str(); }
+    void setName(const std::string& name) { _name = Name(name); }
+    Name getNameHandle() const { return _name; }
     // A stand-in for a frame that was asked for by name and not found.
     bool isPlaceholder() const { return _placeholder; }
     void setPlaceholder(bool placeholder) { _placeholder = placeholder; }
@@ -48,7 +50,7 @@ private:
     bool _rotated = false;
     Vec2 _offset;
     Size _originalSize;
-    std::string _name;
+    Name _name;
     bool _placeholder = false;
 };
 

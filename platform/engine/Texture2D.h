@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/Name.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -34,8 +35,10 @@ public:
     const std::vector<uint8_t>& getPixels() const { return _pixels; }
 
     // The key the texture is cached under (the image path), "" when not cached.
-    const std::string& getPath() const { return _path; }
-    void setPath(const std::string& path) { _path = path; }
+    const std::string& getPath() const { return _path.str(); }
+    void setPath(const std::string& path) { _path = Name(path); }
+    // The key as an interned handle (what the draw record keeps).
+    Name getPathHandle() const { return _path; }
     // A unique number for the texture (stands in for the GL texture name).
     unsigned int getName() const { return _name; }
 
@@ -45,7 +48,7 @@ public:
     bool isAntiAlias() const { return _antiAlias; }
 
 private:
-    std::string _path;
+    Name _path;
     std::vector<uint8_t> _pixels;
     int _width = 0, _height = 0;
     unsigned int _name = 0;

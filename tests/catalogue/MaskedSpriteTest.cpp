@@ -35,12 +35,12 @@ protected:
     // What the last pass drew into the texture, by texture key.
     std::vector<std::string> pass() const {
         std::vector<std::string> drawn;
-        for (const engine::DrawCommand& c : masked->getRenderTexture()->getCommands()) drawn.push_back(c.texture);
+        for (const engine::DrawCommand& c : masked->getRenderTexture()->getCommands()) drawn.push_back(c.textureName());
         return drawn;
     }
     const engine::DrawCommand* passCommand(const std::string& texture) const {
         for (const engine::DrawCommand& c : masked->getRenderTexture()->getCommands())
-            if (c.texture == texture) return &c;
+            if (c.textureName() == texture) return &c;
         return nullptr;
     }
     // The frame record's quad of the shown texture.

@@ -105,7 +105,7 @@ TEST_F(ClippingNodeTest, ScratchedHolesGrowTheInvertedStencilFrameByFrame) {
         Vec2 world = r.row->convertToWorldSpace(points[n]);
         EXPECT_NEAR(holes.back()->bounds.getMidX(), world.x, 1e-3);
         EXPECT_NEAR(holes.back()->bounds.getMidY(), world.y, 1e-3);
-        EXPECT_EQ(holes.back()->texture, "scratch/hole_stencil.png");
+        EXPECT_EQ(holes.back()->textureName(), "scratch/hole_stencil.png");
         EXPECT_TRUE(holes.back()->stencil);
         EXPECT_EQ(holes.back()->clipDepth, 2);
         // The hole is not content of the outer clip.
@@ -144,7 +144,7 @@ TEST_F(ClippingNodeTest, TheStencilLivesWithTheNodeAndMayBeReplacedWhileShown) {
     // A new picture on the stencil sprite shows from the next frame.
     mask->setTexture("scratch/pad_mask1.png");
     h.step();
-    EXPECT_EQ(stencilCommands(h.record(), h.record().findNode(content)->clipId)[0]->texture, "scratch/pad_mask1.png");
+    EXPECT_EQ(stencilCommands(h.record(), h.record().findNode(content)->clipId)[0]->textureName(), "scratch/pad_mask1.png");
 
     // Replacing the stencil: the old one leaves, the new one enters and is drawn instead.
     auto* other = DrawNode::create();

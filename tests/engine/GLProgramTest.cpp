@@ -58,7 +58,7 @@ TEST_F(GLProgramTest, AProgramFromShaderFilesIsRecordedCachedAndDrawnWith) {
     sprite->setGLProgram(GLProgramCache::getInstance()->getGLProgram("mblink"));
     scene->addChild(sprite);
     h.step();
-    EXPECT_EQ(h.record().findNode(sprite)->program, "mblink");
+    EXPECT_EQ(h.record().findNode(sprite)->programName(), "mblink");
     // The node keeps its program when the cache lets go of it.
     GLProgramCache::getInstance()->removeGLProgram("mblink");
     h.step();
@@ -67,7 +67,7 @@ TEST_F(GLProgramTest, AProgramFromShaderFilesIsRecordedCachedAndDrawnWith) {
     EXPECT_TRUE(sprite->getGLProgram()->isLinked());
     sprite->setGLProgram(nullptr);
     h.step();
-    EXPECT_EQ(h.record().findNode(sprite)->program, "");
+    EXPECT_EQ(h.record().findNode(sprite)->programName(), "");
 }
 
 TEST_F(GLProgramTest, MissingShadersAreReportedAndTheBuiltInsAreThere) {
@@ -91,7 +91,7 @@ TEST_F(GLProgramTest, MissingShadersAreReportedAndTheBuiltInsAreThere) {
     sprite->setGLProgram(GLProgramCache::getInstance()->getGLProgram("mblink"));
     scene->addChild(sprite);
     h.step();
-    EXPECT_EQ(h.record().findNode(sprite)->program, "mblink");
+    EXPECT_EQ(h.record().findNode(sprite)->programName(), "mblink");
 
     for (const char* name : {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GLProgram::SHADER_NAME_POSITION_COLOR,
                              GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_ALPHA_TEST})

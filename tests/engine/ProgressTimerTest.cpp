@@ -47,7 +47,7 @@ TEST_F(ProgressTimerTest, ALoadingBarAt37PercentShowsTheLeft37PercentOfItsSprite
     const DrawCommand* c = h.record().findNode(bar);
     ASSERT_NE(c, nullptr);
     EXPECT_STREQ(c->kind, "ProgressTimer");
-    EXPECT_EQ(c->texture, "splash/Loading_object_03.png");
+    EXPECT_EQ(c->textureName(), "splash/Loading_object_03.png");
     EXPECT_TRUE(c->textureRect.equals(Rect(0, 0, 200, 20)));
     // The whole sprite quad, and the visible part from its left edge (the timer is centred).
     EXPECT_TRUE(c->corners[0].fuzzyEquals(Vec2(380, 310), 1e-3));

@@ -39,7 +39,7 @@ TEST_F(RenderTest, MissingImagesGivePlaceholdersOfTheDocumentedSizeAndALogLine) 
     const DrawCommand* c = h.record().findNode(s);
     ASSERT_NE(c, nullptr);
     EXPECT_STREQ(c->kind, "Sprite");
-    EXPECT_EQ(c->texture, "art/missing.png");
+    EXPECT_EQ(c->textureName(), "art/missing.png");
     EXPECT_TRUE(c->placeholder);
     EXPECT_TRUE(c->bounds.equals(Rect(68, 168, 64, 64)));
     EXPECT_TRUE(c->isOnScreen(h.record().windowSize()));
@@ -86,18 +86,18 @@ TEST_F(RenderTest, TheRecordFollowsDrawOrderTransformsAndState) {
     EXPECT_EQ(r[0].color, Color3B(10, 20, 30));
     EXPECT_EQ(r[0].opacity, 40);
     EXPECT_TRUE(r[0].bounds.equals(Rect(0, 0, 50, 60)));
-    EXPECT_EQ(r[1].texture, "under.png");
-    EXPECT_EQ(r[2].frame, "trimmed.png");
-    EXPECT_EQ(r[3].texture, "over.png");
+    EXPECT_EQ(r[1].textureName(), "under.png");
+    EXPECT_EQ(r[2].frameName(), "trimmed.png");
+    EXPECT_EQ(r[3].textureName(), "over.png");
     EXPECT_FALSE(r.hasTexture("hidden.png"));
     const DrawCommand& p = r[2];
     // The trimmed 20x10 rectangle sits 5 + 2 points into the 30x10 content box.
     EXPECT_TRUE(p.bounds.equals(Rect(17, 10, 20, 10)));
     EXPECT_EQ(p.tag, 5);
-    EXPECT_EQ(p.name, "parent");
-    EXPECT_EQ(p.program, "mblink");
+    EXPECT_EQ(p.nodeName(), "parent");
+    EXPECT_EQ(p.programName(), "mblink");
     EXPECT_EQ(p.blend, BlendFunc::ADDITIVE);
-    EXPECT_EQ(p.texture, "sheet.png");
+    EXPECT_EQ(p.textureName(), "sheet.png");
 
     // Rotation, flips and negative scale change the quad.
     auto* r90 = Sprite::create("r.png");
@@ -230,7 +230,7 @@ TEST_F(RenderTest, TrueTypeLabelsAreMeasuredFromTheFontOrTheFallback) {
     EXPECT_EQ(c->color, Color3B(255, 228, 0));
     EXPECT_TRUE(c->shadow);
     EXPECT_EQ(c->effectColor, Color4B(78, 0, 0, 255));
-    EXPECT_EQ(c->font, "fonts/missing.ttf");
+    EXPECT_EQ(c->fontName(), "fonts/missing.ttf");
     EXPECT_FLOAT_EQ(c->fontSize, 20);
     EXPECT_NEAR(c->bounds.getMidX(), 480, 0.5f);
     EXPECT_EQ(Label::createWithTTF("", "x.ttf", 10)->getContentSize(), Size(0, 0));
@@ -259,8 +259,8 @@ TEST_F(RenderTest, BitmapFontLabelsReadTheirFntFileOrEstimate) {
     scene->addChild(label);
     h.step(1);
     const DrawCommand* c = h.record().withText("1\n22").at(0);
-    EXPECT_EQ(c->texture, (dir / "gold.png").string());
-    EXPECT_EQ(c->font, fnt);
+    EXPECT_EQ(c->textureName(), (dir / "gold.png").string());
+    EXPECT_EQ(c->fontName(), fnt);
 
     LogCapture capture;
     auto* missing = Label::createWithBMFont("fonts/NoSuch.fnt", "abc");

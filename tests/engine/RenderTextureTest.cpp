@@ -87,9 +87,9 @@ TEST_F(RenderTextureTest, NodesDrawnIntoItAreKeptAsCommandsAndItsSpriteIsDrawnIn
     EXPECT_FALSE(h.isDrawn(mask));
     ASSERT_EQ(rec.drawCount(), 1u);
     const DrawCommand& shown = rec[0];
-    EXPECT_EQ(shown.texture, rt->getTextureKey());
+    EXPECT_EQ(shown.textureName(), rt->getTextureKey());
     EXPECT_TRUE(shown.bounds.equals(Rect(430, 295, 100, 50)));
-    EXPECT_EQ(RenderTexture::findByTextureKey(shown.texture), rt);
+    EXPECT_EQ(RenderTexture::findByTextureKey(shown.textureName()), rt);
     EXPECT_EQ(RenderTexture::findByTextureKey("RenderTexture#none"), nullptr);
 
     // Every frame redraws from scratch: still two commands, following the child.

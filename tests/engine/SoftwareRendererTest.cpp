@@ -568,7 +568,7 @@ TEST_F(SoftwareRendererTest, DegenerateCommandsAreSkippedWithoutHarm) {
     auto quad = [&](const AffineTransform& t, const Rect& rect, const std::string& texture) -> DrawCommand& {
         DrawCommand& c = r.addCommand(DrawCommand::Type::Quad, nullptr, "Sprite");
         Renderer::setQuad(c, t, rect);
-        c.texture = texture;
+        c.texture = Name(texture);
         return c;
     };
     const float nan = std::nanf("");

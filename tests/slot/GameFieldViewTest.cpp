@@ -221,7 +221,7 @@ protected:
     int maskedFrames(bool blurred) const {
         int n = 0;
         for (const engine::DrawCommand& c : view->getMaskedReels()->getRenderTexture()->getCommands())
-            if (c.frame.rfind("Normal_Objects_", 0) == 0 && endsWith(c.frame, "_blur") == blurred) ++n;
+            if (c.frameName().rfind("Normal_Objects_", 0) == 0 && endsWith(c.frameName(), "_blur") == blurred) ++n;
         return n;
     }
 
@@ -341,7 +341,7 @@ TEST_F(GameFieldViewTest, DrawRecordShowsBlurredStripsWhileFastAndTheSharpFieldA
     // The scene draws the field: twenty sharp symbols.
     int fieldSymbols = 0;
     for (const engine::DrawCommand& c : harness.record())
-        if (c.frame.rfind("Normal_Objects_", 0) == 0 && !endsWith(c.frame, "_blur")) ++fieldSymbols;
+        if (c.frameName().rfind("Normal_Objects_", 0) == 0 && !endsWith(c.frameName(), "_blur")) ++fieldSymbols;
     EXPECT_EQ(fieldSymbols, 20);
 }
 

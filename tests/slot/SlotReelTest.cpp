@@ -90,13 +90,13 @@ protected:
     int countFrames(const std::string& tail) const {
         int n = 0;
         for (const engine::DrawCommand& c : harness.record())
-            if (endsWith(c.frame, tail)) ++n;
+            if (endsWith(c.frameName(), tail)) ++n;
         return n;
     }
     int countSharpSymbolFrames() const {
         int n = 0;
         for (const engine::DrawCommand& c : harness.record())
-            if (c.frame.rfind("Normal_Objects_", 0) == 0 && !endsWith(c.frame, "_blur")) ++n;
+            if (c.frameName().rfind("Normal_Objects_", 0) == 0 && !endsWith(c.frameName(), "_blur")) ++n;
         return n;
     }
 
