@@ -227,17 +227,18 @@ struct FlatFrame {
             c.frame = s.frame;
             c.program = s.program;
             const Rect& r = s.localRect;
-            c.corners[0] = world.apply(Vec2(r.getMinX(), r.getMinY()));
-            c.corners[1] = world.apply(Vec2(r.getMaxX(), r.getMinY()));
-            c.corners[2] = world.apply(Vec2(r.getMaxX(), r.getMaxY()));
-            c.corners[3] = world.apply(Vec2(r.getMinX(), r.getMaxY()));
-            float x0 = c.corners[0].x, x1 = x0, y0 = c.corners[0].y, y1 = y0;
-            for (const Vec2& p : c.corners) {
-                x0 = std::min(x0, p.x);
-                x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y);
-                y1 = std::max(y1, p.y);
-            }
+            const Vec2 p0 = world.apply(Vec2(r.getMinX(), r.getMinY()));
+            const Vec2 p1 = world.apply(Vec2(r.getMaxX(), r.getMinY()));
+            const Vec2 p2 = world.apply(Vec2(r.getMaxX(), r.getMaxY()));
+            const Vec2 p3 = world.apply(Vec2(r.getMinX(), r.getMaxY()));
+            c.corners[0] = p0;
+            c.corners[1] = p1;
+            c.corners[2] = p2;
+            c.corners[3] = p3;
+            const float x0 = std::min(std::min(p0.x, p1.x), std::min(p2.x, p3.x));
+            const float x1 = std::max(std::max(p0.x, p1.x), std::max(p2.x, p3.x));
+            const float y0 = std::min(std::min(p0.y, p1.y), std::min(p2.y, p3.y));
+            const float y1 = std::max(std::max(p0.y, p1.y), std::max(p2.y, p3.y));
             c.bounds = Rect(x0, y0, x1 - x0, y1 - y0);
             c.localRect = r;
             c.textureRect = s.textureRect;

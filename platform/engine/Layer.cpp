@@ -132,11 +132,12 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 }
 
 void LayerColor::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
-    DrawCommand& c = renderer->addQuad(this, "LayerColor");
-    Renderer::setQuad(c, transform, Rect(0, 0, _contentSize.width, _contentSize.height));
-    c.color = displayedColorForDraw();
-    c.opacity = displayedOpacityForDraw();
-    c.blend = _blendFunc;
+    Renderer::Quad q;
+    q.localRect = Rect(0, 0, _contentSize.width, _contentSize.height);
+    q.color = displayedColorForDraw();
+    q.opacity = displayedOpacityForDraw();
+    q.blend = _blendFunc;
+    renderer->addQuad(this, "LayerColor", transform, q);
 }
 
 }  // namespace engine

@@ -334,36 +334,43 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
     if (!_visible) return;
     AffineTransform world = getNodeToParentTransform().concat(parentTransform);
 
-    uint8_t parentOpacity = 255;
-    Color3B parentColor = Color3B::WHITE;
-    if (_parent) {
+    if (_parent && (_parent->_cascadeOpacityEnabled || _parent->_cascadeColorEnabled)) {
+        uint8_t parentOpacity = 255;
+        Color3B parentColor = Color3B::WHITE;
         if (_parent->_cascadeOpacityEnabled) parentOpacity = _parent->_displayedOpacity;
         if (_parent->_cascadeColorEnabled) parentColor = _parent->_displayedColor;
+        _displayedOpacity = static_cast<uint8_t>(unsigned(_realOpacity) * parentOpacity / 255);
+        _displayedColor = Color3B(static_cast<uint8_t>(unsigned(_realColor.r) * parentColor.r / 255),
+                                  static_cast<uint8_t>(unsigned(_realColor.g) * parentColor.g / 255),
+                                  static_cast<uint8_t>(unsigned(_realColor.b) * parentColor.b / 255));
+    } else {
+        _displayedOpacity = _realOpacity;
+        _displayedColor = _realColor;
     }
-    _displayedOpacity = static_cast<uint8_t>(unsigned(_realOpacity) * parentOpacity / 255);
-    _displayedColor = Color3B(static_cast<uint8_t>(unsigned(_realColor.r) * parentColor.r / 255),
-                              static_cast<uint8_t>(unsigned(_realColor.g) * parentColor.g / 255),
-                              static_cast<uint8_t>(unsigned(_realColor.b) * parentColor.b / 255));
 
     uint32_t flags = parentFlags;
     if (_reorderChildDirty) sortAllChildren();
-    // The children are separate allocations: the next ones are fetched while one is drawn.
-    size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
-        prefetchChild(i + 2);
-        _children[i]->visit(renderer, world, flags);
+    // The children with z < 0, the node itself, then the others. The children are separate
+    // allocations: the memory is asked for the one after next while one is visited (inline here:
+    // the compiler drops prefetches that stand in a function of their own).
+    bool drawn = false;
+    for (size_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children[i];
+        if (!drawn && child->_localZOrder >= 0) {
+            draw(renderer, world, flags);
+            drawn = true;
+        }
+        if (i + 2 < _children.size()) {
+            const char* next = reinterpret_cast<const char*>(_children[i + 2]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+            __builtin_prefetch(next + 128);
+            __builtin_prefetch(next + 192);
+            __builtin_prefetch(next + 256);
+        }
+        child->visit(renderer, world, flags);
     }
-    draw(renderer, world, flags);
-    for (; i < _children.size(); ++i) {
-        prefetchChild(i + 2);
-        _children[i]->visit(renderer, world, flags);
-    }
-}
-
-void Node::prefetchChild(size_t index) const {
-    if (index >= _children.size()) return;
-    const char* p = reinterpret_cast<const char*>(_children[index]);
-    for (int line = 0; line < 5; ++line) __builtin_prefetch(p + line * 64);
+    if (!drawn) draw(renderer, world, flags);
 }
 
 void Node::visit() {

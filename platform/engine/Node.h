@@ -247,22 +247,30 @@ protected:
     // Calls fn on each current child that is still a child when its turn comes.
     void forEachChildSafely(const std::function<void(Node*)>& fn);
     void markTransformDirty() { _transformDirty = true; }
-    // Asks the memory for the first cache lines of a child about to be visited.
-    void prefetchChild(size_t index) const;
     // Computes the transform from position, anchor, scale and rotation.
     const AffineTransform& updateTransform() const;
     // Opacity and colour computed by the last visit (for draw).
     uint8_t displayedOpacityForDraw() const { return _displayedOpacity; }
     const Color3B& displayedColorForDraw() const { return _displayedColor; }
 
+    // What every visit reads comes first, within the node's first two cache lines; a sprite's
+    // drawing fields follow the node's.
+    bool _visible = true;
+    mutable bool _transformDirty = true;
+    bool _reorderChildDirty = false;
+    bool _cascadeOpacityEnabled = false;
+    bool _cascadeColorEnabled = false;
+    uint8_t _realOpacity = 255;
+    uint8_t _displayedOpacity = 255;
+    Color3B _realColor = Color3B::WHITE;
+    Color3B _displayedColor = Color3B::WHITE;
+    int _localZOrder = 0;
+    int _tag = INVALID_TAG;
+    mutable AffineTransform _transform;
     Node* _parent = nullptr;
     std::vector<Node*> _children;
-    bool _reorderChildDirty = false;
-
-    int _tag = INVALID_TAG;
     Name _name;
-    void* _userData = nullptr;
-    Ref* _userObject = nullptr;
+    Name _glProgramName;
 
     Vec2 _position;
     Vec2 _anchorPoint;
@@ -271,22 +279,11 @@ protected:
     bool _ignoreAnchorPointForPosition = false;
     float _scaleX = 1, _scaleY = 1;
     float _rotation = 0;
-    bool _visible = true;
-    int _localZOrder = 0;
     unsigned long long _orderOfArrival = 0;
 
-    uint8_t _realOpacity = 255;
-    uint8_t _displayedOpacity = 255;
-    Color3B _realColor = Color3B::WHITE;
-    Color3B _displayedColor = Color3B::WHITE;
-    bool _cascadeOpacityEnabled = false;
-    bool _cascadeColorEnabled = false;
-
-    Name _glProgramName;
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
     RefPtr<Ref> _glProgram;
-
-    mutable AffineTransform _transform;
-    mutable bool _transformDirty = true;
 
     bool _running = false;
     bool _isTransitionFinished = false;

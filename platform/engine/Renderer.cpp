@@ -14,26 +14,6 @@ bool DrawCommand::isOnScreen(const Size& window) const {
     return bounds.intersectsRect(Rect(0, 0, window.width, window.height));
 }
 
-void DrawCommand::resetQuad() {
-    type = Type::Quad;
-    placeholder = textureRotated = flippedX = flippedY = false;
-    opacity = 255;
-    color = Color3B::WHITE;
-    tag = -1;
-    index = 0;
-    kind = "";
-    node = batch = nullptr;
-    name = texture = frame = program = Name();
-    for (auto& c : corners) c = Vec2();
-    localRect = bounds = textureRect = Rect();
-    blend = BlendFunc::ALPHA_PREMULTIPLIED;
-    alpha = 1;
-    clipDepth = clipId = 0;
-    stencil = clipInverted = false;
-    alphaThreshold = 1;
-    target = 0;
-}
-
 void DrawCommand::resetExtras() {
     text.clear();
     font = Name();
@@ -53,10 +33,6 @@ void DrawCommand::resetExtras() {
 }
 
 namespace {
-constexpr size_t kPrefetchAhead = 4;
-// Cache lines a command's common fields can span.
-constexpr size_t kQuadLines = (sizeof(DrawCommandBase) + 63) / 64 + 1;
-
 bool isDrawing(const DrawCommand& c) { return c.type == DrawCommand::Type::Quad || c.type == DrawCommand::Type::Custom; }
 }  // namespace
 
@@ -158,70 +134,16 @@ void Renderer::endFrame() {
     }
 }
 
-DrawCommand& Renderer::nextSlot(bool quad) {
-    const size_t i = _record._count;
-    if (i == _record._commands.size()) {
-        _record._commands.emplace_back();
-        _record._extrasClean.push_back(1);
-    }
-    DrawCommand& c = _record._commands[i];
-    // Slots a few commands ahead are fetched for writing while this one is filled.
-    if (i + kPrefetchAhead < _record._commands.size()) {
-        const char* ahead = reinterpret_cast<const char*>(&_record._commands[i + kPrefetchAhead]);
-        for (size_t line = 0; line < kQuadLines; ++line) __builtin_prefetch(ahead + line * 64, 1);
-    }
-    if (!quad || !_record._extrasClean[i]) c.resetExtras();
-    _record._extrasClean[i] = quad;
-    c.resetQuad();
-    return c;
-}
-
-DrawCommand& Renderer::addQuad(const Node* node, const char* kind) {
-    return addCommand(DrawCommand::Type::Quad, node, kind, nextSlot(true));
-}
-
 DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, const char* kind) {
-    return addCommand(type, node, kind, nextSlot(false));
-}
-
-DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, const char* kind, DrawCommand& c) {
-    c.index = static_cast<int>(_record._count);
-    ++_record._count;
-    c.type = type;
-    c.kind = kind ? kind : "";
-    c.node = node;
-    if (node) {
-        c.tag = node->getTag();
-        c.name = node->getNameHandle();
-        c.program = node->getGLProgramHandle();
-    }
-    c.clipDepth = static_cast<int>(_clips.size());
-    if (!_clips.empty()) {
-        c.clipId = _clips.back().id;
-        c.stencil = _clips.back().stencilPhase && (type == DrawCommand::Type::Quad || type == DrawCommand::Type::Custom);
-    }
-    c.target = _targets.empty() ? 0 : _targets.back();
-    if (!_alphas.empty()) {
-        c.alpha = _alphas.back();
-        _alphaUsed = _alphaUsed || c.alpha < 1.0f;
-    }
+    DrawCommand& c = nextSlot(false);
+    c.resetQuad();
+    fill(c, type, node, kind);
     return c;
 }
 
-void Renderer::setQuad(DrawCommand& cmd, const AffineTransform& t, const Rect& r) {
-    cmd.localRect = r;
-    cmd.corners[0] = t.apply(Vec2(r.getMinX(), r.getMinY()));
-    cmd.corners[1] = t.apply(Vec2(r.getMaxX(), r.getMinY()));
-    cmd.corners[2] = t.apply(Vec2(r.getMaxX(), r.getMaxY()));
-    cmd.corners[3] = t.apply(Vec2(r.getMinX(), r.getMaxY()));
-    float x0 = cmd.corners[0].x, x1 = x0, y0 = cmd.corners[0].y, y1 = y0;
-    for (const auto& p : cmd.corners) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    cmd.bounds = Rect(x0, y0, x1 - x0, y1 - y0);
+void Renderer::growRecord() {
+    _record._commands.emplace_back();
+    _record._extrasClean.push_back(1);
 }
 
 int Renderer::pushClip(const Node* clipper, bool inverted, float alphaThreshold) {

@@ -9,12 +9,15 @@
 // pushClipRect() opens a rectangular clip (scissor) whose content follows at once. Off-screen
 // drawing is bracketed by pushRenderTarget()/popRenderTarget(). pushAlpha() multiplies the opacity
 // of everything recorded until popAlpha() (transitions fade whole scenes with it).
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/Geometry.h"
 #include "engine/Name.h"
+#include "engine/Node.h"
 
 namespace engine {
 
@@ -32,12 +35,21 @@ struct DrawCommandBase {
         TargetEnd,    // drawing into it ends
     };
 
+    // (Renderer::addQuad writes every one of these fields: a new one is written there too.)
     Type type = Type::Quad;
     bool placeholder = false;       // the texture stands in for an image that was not found
     bool textureRotated = false;
     bool flippedX = false, flippedY = false;
     uint8_t opacity = 255;          // displayed opacity times the renderer's alpha stack
     Color3B color = Color3B::WHITE; // displayed colour
+    // Clip state: how many clips enclose the command, the innermost one's id (0 none), whether the
+    // command draws into that clip's stencil; for ClipBegin, whether the clip is inverted and its
+    // alpha threshold.
+    bool stencil = false;
+    bool clipInverted = false;
+    int clipDepth = 0;
+    int clipId = 0;
+    float alphaThreshold = 1;
     int tag = -1;                   // the node's tag and name at drawing time
     // Position in the frame's record.
     int index = 0;
@@ -56,14 +68,6 @@ struct DrawCommandBase {
     BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     // The renderer's alpha factor when the command was recorded; endFrame() multiplies it into opacity.
     float alpha = 1;
-    // Clip state: how many clips enclose the command, the innermost one's id (0 none), whether the
-    // command draws into that clip's stencil; for ClipBegin, whether the clip is inverted and its
-    // alpha threshold.
-    int clipDepth = 0;
-    int clipId = 0;
-    bool stencil = false;
-    bool clipInverted = false;
-    float alphaThreshold = 1;
     // Render target id (0 = the window).
     int target = 0;
 };
@@ -112,7 +116,25 @@ struct DrawCommand : DrawCommandBase {
         resetExtras();
     }
     // The same for the common fields, and for the label and custom-geometry fields.
-    void resetQuad();
+    void resetQuad() {
+        type = Type::Quad;
+        placeholder = textureRotated = flippedX = flippedY = false;
+        opacity = 255;
+        color = Color3B::WHITE;
+        stencil = clipInverted = false;
+        clipDepth = clipId = 0;
+        alphaThreshold = 1;
+        tag = -1;
+        index = 0;
+        kind = "";
+        node = batch = nullptr;
+        name = texture = frame = program = Name();
+        for (auto& c : corners) c = Vec2();
+        localRect = bounds = textureRect = Rect();
+        blend = BlendFunc::ALPHA_PREMULTIPLIED;
+        alpha = 1;
+        target = 0;
+    }
     void resetExtras();
 };
 
@@ -160,11 +182,70 @@ public:
     // The reference is valid until the next addCommand.
     DrawCommand& addCommand(DrawCommand::Type type, const Node* node, const char* kind);
     // The same for a Quad whose emitter writes none of the label or custom-geometry fields
-    // (sprites, colour layers, particles): those hold their defaults without being written again
-    // frame after frame, so that a quad costs the record only its own fields.
-    DrawCommand& addQuad(const Node* node, const char* kind);
+    // (particles): those hold their defaults without being written again frame after frame, so
+    // that a quad costs the record only its own fields.
+    DrawCommand& addQuad(const Node* node, const char* kind) {
+        DrawCommand& c = nextSlot(true);
+        c.resetQuad();
+        fill(c, DrawCommand::Type::Quad, node, kind);
+        return c;
+    }
+
+    // What a textured or coloured quad shows.
+    struct Quad {
+        Rect localRect;             // in node space; the corners and bounds are its image in the world
+        Name texture;
+        Name frame;
+        Rect textureRect;
+        Color3B color = Color3B::WHITE;
+        uint8_t opacity = 255;
+        bool placeholder = false;
+        bool textureRotated = false;
+        bool flippedX = false, flippedY = false;
+        BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+        const Node* batch = nullptr;
+    };
+    // A Quad command of a node with its world transform (sprites, colour layers), each field
+    // written once. Inline: every sprite of every frame passes here.
+    DrawCommand& addQuad(const Node* node, const char* kind, const AffineTransform& transform, const Quad& quad) {
+        DrawCommand& c = nextSlot(true);
+        fill(c, DrawCommand::Type::Quad, node, kind);
+        c.placeholder = quad.placeholder;
+        c.textureRotated = quad.textureRotated;
+        c.flippedX = quad.flippedX;
+        c.flippedY = quad.flippedY;
+        c.opacity = quad.opacity;
+        c.color = quad.color;
+        c.clipInverted = false;
+        c.alphaThreshold = 1;
+        c.batch = quad.batch;
+        c.texture = quad.texture;
+        c.frame = quad.frame;
+        setQuad(c, transform, quad.localRect);
+        c.textureRect = quad.textureRect;
+        c.blend = quad.blend;
+        return c;
+    }
     // Sets the corners and bounds of a command from a node-space rectangle and its world transform.
-    static void setQuad(DrawCommand& cmd, const AffineTransform& transform, const Rect& localRect);
+    static void setQuad(DrawCommand& cmd, const AffineTransform& transform, const Rect& localRect) {
+        // Copies first: the command's floats could otherwise alias them and be reread after each store.
+        const AffineTransform t = transform;
+        const Rect r = localRect;
+        cmd.localRect = r;
+        const Vec2 p0 = t.apply(Vec2(r.getMinX(), r.getMinY()));
+        const Vec2 p1 = t.apply(Vec2(r.getMaxX(), r.getMinY()));
+        const Vec2 p2 = t.apply(Vec2(r.getMaxX(), r.getMaxY()));
+        const Vec2 p3 = t.apply(Vec2(r.getMinX(), r.getMaxY()));
+        cmd.corners[0] = p0;
+        cmd.corners[1] = p1;
+        cmd.corners[2] = p2;
+        cmd.corners[3] = p3;
+        const float x0 = std::min(std::min(std::min(p0.x, p1.x), p2.x), p3.x);
+        const float x1 = std::max(std::max(std::max(p0.x, p1.x), p2.x), p3.x);
+        const float y0 = std::min(std::min(std::min(p0.y, p1.y), p2.y), p3.y);
+        const float y1 = std::max(std::max(std::max(p0.y, p1.y), p2.y), p3.y);
+        cmd.bounds = Rect(x0, y0, x1 - x0, y1 - y0);
+    }
 
     int pushClip(const Node* clipper, bool inverted, float alphaThreshold);
     void beginClipContent();
@@ -198,10 +279,47 @@ private:
         std::vector<Clip> clips;
         std::vector<float> alphas;
     };
-    // The next slot of the record, reset (a quad's label and custom-geometry fields only when
-    // they may have been written), then the common fields filled in.
-    DrawCommand& nextSlot(bool quad);
-    DrawCommand& addCommand(DrawCommand::Type type, const Node* node, const char* kind, DrawCommand& slot);
+    static constexpr size_t kPrefetchAhead = 4;
+
+    // The next slot of the record, its label and custom-geometry fields reset (a quad's only when
+    // they may have been written); the caller writes the others.
+    DrawCommand& nextSlot(bool quad) {
+        const size_t i = _record._count;
+        if (i == _record._commands.size()) growRecord();
+        DrawCommand& c = _record._commands[i];
+        // Slots a few commands ahead are fetched for writing while this one is filled.
+        // (Written out: the compiler may drop a loop of prefetches.)
+        static_assert(sizeof(DrawCommandBase) == 184, "a new common field: write it in addQuad, extend the prefetch");
+        if (i + kPrefetchAhead < _record._commands.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&_record._commands[i + kPrefetchAhead]);
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 1);
+            __builtin_prefetch(ahead + 128, 1);
+            __builtin_prefetch(ahead + 183, 1);
+        }
+        if (!quad || !_record._extrasClean[i]) c.resetExtras();
+        _record._extrasClean[i] = quad;
+        return c;
+    }
+    void growRecord();
+    // Numbers the command and writes the node's identity and the current clip, target and alpha state.
+    void fill(DrawCommand& c, DrawCommand::Type type, const Node* node, const char* kind) {
+        c.index = static_cast<int>(_record._count);
+        ++_record._count;
+        c.type = type;
+        c.kind = kind ? kind : "";
+        c.node = node;
+        c.tag = node ? node->getTag() : Node::INVALID_TAG;
+        c.name = node ? node->getNameHandle() : Name();
+        c.program = node ? node->getGLProgramHandle() : Name();
+        c.clipDepth = static_cast<int>(_clips.size());
+        c.clipId = _clips.empty() ? 0 : _clips.back().id;
+        c.stencil = !_clips.empty() && _clips.back().stencilPhase &&
+                    (type == DrawCommand::Type::Quad || type == DrawCommand::Type::Custom);
+        c.target = _targets.empty() ? 0 : _targets.back();
+        c.alpha = _alphas.empty() ? 1.0f : _alphas.back();
+        _alphaUsed = _alphaUsed || c.alpha < 1.0f;
+    }
 
     DrawRecord _record;
     std::vector<Capture> _captures;

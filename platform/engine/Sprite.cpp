@@ -185,22 +185,23 @@ bool Sprite::isPlaceholder() const { return _framePlaceholder || (_texture && _t
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
     if (!_texture) return;
-    DrawCommand& c = renderer->addQuad(this, "Sprite");
+    Renderer::Quad q;
     Vec2 origin = _offsetPosition;
     if (_flippedX) origin.x = _contentSize.width - origin.x - _rect.size.width;
     if (_flippedY) origin.y = _contentSize.height - origin.y - _rect.size.height;
-    Renderer::setQuad(c, transform, Rect(origin, _rect.size));
-    c.texture = _texture->getPathHandle();
-    c.frame = _frameName;
-    c.placeholder = isPlaceholder();
-    c.textureRect = _rect;
-    c.textureRotated = _rectRotated;
-    c.flippedX = _flippedX;
-    c.flippedY = _flippedY;
-    c.color = displayedColorForDraw();
-    c.opacity = displayedOpacityForDraw();
-    c.blend = _blendFunc;
-    c.batch = _batchNode;
+    q.localRect = Rect(origin, _rect.size);
+    q.texture = _texture->getPathHandle();
+    q.frame = _frameName;
+    q.textureRect = _rect;
+    q.color = displayedColorForDraw();
+    q.opacity = displayedOpacityForDraw();
+    q.placeholder = _framePlaceholder || _texture->isPlaceholder();
+    q.textureRotated = _rectRotated;
+    q.flippedX = _flippedX;
+    q.flippedY = _flippedY;
+    q.blend = _blendFunc;
+    q.batch = _batchNode;
+    renderer->addQuad(this, "Sprite", transform, q);
 }
 
 }  // namespace engine

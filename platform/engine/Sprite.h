@@ -67,17 +67,19 @@ protected:
     void setTextureInternal(Texture2D* texture);
     void setSpriteFrameInternal(SpriteFrame* frame);
 
+    // What draw reads, together.
     Texture2D* _texture = nullptr;       // retained
-    SpriteFrame* _spriteFrame = nullptr; // retained; the frame set last (nullptr after a new texture or rect)
     Name _frameName;
     Rect _rect;
-    bool _rectRotated = false;
-    Vec2 _unflippedOffset;               // trim offset of the frame
     Vec2 _offsetPosition;                // where the drawn rectangle starts in the content box
-    bool _flippedX = false, _flippedY = false;
-    bool _framePlaceholder = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     const Node* _batchNode = nullptr;    // the batch node this sprite is a child of
+    bool _rectRotated = false;
+    bool _flippedX = false, _flippedY = false;
+    bool _framePlaceholder = false;
+
+    SpriteFrame* _spriteFrame = nullptr; // retained; the frame set last (nullptr after a new texture or rect)
+    Vec2 _unflippedOffset;               // trim offset of the frame
 
     friend class SpriteBatchNode;
 };
