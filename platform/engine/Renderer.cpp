@@ -114,6 +114,7 @@ void Renderer::beginFrame(uint64_t frameIndex, const Size& windowSize) {
     _clips.clear();
     _targets.clear();
     _alphas.clear();
+    refreshState();
     _nextClipId = 1;
 }
 
@@ -131,6 +132,7 @@ void Renderer::endFrame() {
         _clips.clear();
         _targets.clear();
         _alphas.clear();
+        refreshState();
     }
 }
 
@@ -141,9 +143,18 @@ DrawCommand& Renderer::addCommand(DrawCommand::Type type, const Node* node, cons
     return c;
 }
 
+void Renderer::refreshState() {
+    _state.clipDepth = static_cast<int>(_clips.size());
+    _state.clipId = _clips.empty() ? 0 : _clips.back().id;
+    _state.stencilPhase = !_clips.empty() && _clips.back().stencilPhase;
+    _state.target = _targets.empty() ? 0 : _targets.back();
+    _state.alpha = _alphas.empty() ? 1.0f : _alphas.back();
+}
+
 void Renderer::growRecord() {
     _record._commands.emplace_back();
     _record._extrasClean.push_back(1);
+    _record._slots = _record._commands.size();
 }
 
 int Renderer::pushClip(const Node* clipper, bool inverted, float alphaThreshold) {
@@ -153,12 +164,14 @@ int Renderer::pushClip(const Node* clipper, bool inverted, float alphaThreshold)
     c.clipInverted = inverted;
     c.alphaThreshold = alphaThreshold;
     _clips.push_back({id, true});
+    refreshState();
     return id;
 }
 
 void Renderer::beginClipContent() {
     if (_clips.empty()) return;
     _clips.back().stencilPhase = false;
+    refreshState();
     addCommand(DrawCommand::Type::ClipContent, nullptr, "Clip");
 }
 
@@ -168,6 +181,7 @@ int Renderer::pushClipRect(const Node* clipper, const Rect& worldRect) {
     c.clipId = id;
     c.bounds = worldRect;
     _clips.push_back({id, false});
+    refreshState();
     return id;
 }
 
@@ -178,12 +192,14 @@ void Renderer::popClip() {
     }
     int id = _clips.back().id;
     _clips.pop_back();
+    refreshState();
     DrawCommand& c = addCommand(DrawCommand::Type::ClipEnd, nullptr, "Clip");
     c.clipId = id;
 }
 
 void Renderer::pushRenderTarget(int targetId, const Node* owner) {
     _targets.push_back(targetId);
+    refreshState();
     addCommand(DrawCommand::Type::TargetBegin, owner, "RenderTarget");
 }
 
@@ -192,18 +208,21 @@ void Renderer::popRenderTarget() {
         log("Renderer: popRenderTarget without an open target");
         return;
     }
-    DrawCommand& c = addCommand(DrawCommand::Type::TargetEnd, nullptr, "RenderTarget");
+    addCommand(DrawCommand::Type::TargetEnd, nullptr, "RenderTarget");
     _targets.pop_back();
-    (void)c;
+    refreshState();
 }
 
 void Renderer::pushAlpha(float alpha) {
     float base = _alphas.empty() ? 1.0f : _alphas.back();
     _alphas.push_back(base * clampf(alpha, 0, 1));
+    _alphaUsed = _alphaUsed || _alphas.back() < 1.0f;
+    refreshState();
 }
 
 void Renderer::popAlpha() {
     if (!_alphas.empty()) _alphas.pop_back();
+    refreshState();
 }
 
 void Renderer::beginCapture(int targetId) {
@@ -211,6 +230,7 @@ void Renderer::beginCapture(int targetId) {
     _clips.clear();
     _alphas.clear();
     _targets.push_back(targetId);
+    refreshState();
 }
 
 std::vector<DrawCommand> Renderer::endCapture() {
@@ -232,6 +252,7 @@ std::vector<DrawCommand> Renderer::endCapture() {
     _clips = std::move(capture.clips);
     _alphas = std::move(capture.alphas);
     if (!_targets.empty()) _targets.pop_back();
+    refreshState();
     return out;
 }
 

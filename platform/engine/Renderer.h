@@ -168,6 +168,7 @@ private:
     // Per slot: its label and custom-geometry fields hold their defaults (its last command came
     // from addQuad, or none did).
     std::vector<uint8_t> _extrasClean;
+    size_t _slots = 0;  // _commands.size()
     size_t _count = 0;
     uint64_t _frame = 0;
     Size _window;
@@ -285,12 +286,12 @@ private:
     // they may have been written); the caller writes the others.
     DrawCommand& nextSlot(bool quad) {
         const size_t i = _record._count;
-        if (i == _record._commands.size()) growRecord();
+        if (i == _record._slots) growRecord();
         DrawCommand& c = _record._commands[i];
         // Slots a few commands ahead are fetched for writing while this one is filled.
         // (Written out: the compiler may drop a loop of prefetches.)
         static_assert(sizeof(DrawCommandBase) == 184, "a new common field: write it in addQuad, extend the prefetch");
-        if (i + kPrefetchAhead < _record._commands.size()) {
+        if (i + kPrefetchAhead < _record._slots) {
             const char* ahead = reinterpret_cast<const char*>(&_record._commands[i + kPrefetchAhead]);
             __builtin_prefetch(ahead, 1);
             __builtin_prefetch(ahead + 64, 1);
@@ -312,21 +313,29 @@ private:
         c.tag = node ? node->getTag() : Node::INVALID_TAG;
         c.name = node ? node->getNameHandle() : Name();
         c.program = node ? node->getGLProgramHandle() : Name();
-        c.clipDepth = static_cast<int>(_clips.size());
-        c.clipId = _clips.empty() ? 0 : _clips.back().id;
-        c.stencil = !_clips.empty() && _clips.back().stencilPhase &&
-                    (type == DrawCommand::Type::Quad || type == DrawCommand::Type::Custom);
-        c.target = _targets.empty() ? 0 : _targets.back();
-        c.alpha = _alphas.empty() ? 1.0f : _alphas.back();
-        _alphaUsed = _alphaUsed || c.alpha < 1.0f;
+        c.clipDepth = _state.clipDepth;
+        c.clipId = _state.clipId;
+        c.stencil = _state.stencilPhase && (type == DrawCommand::Type::Quad || type == DrawCommand::Type::Custom);
+        c.target = _state.target;
+        c.alpha = _state.alpha;
     }
+    // What fill writes from the clip, target and alpha stacks, kept up to date by every change to them.
+    struct State {
+        int clipDepth = 0;
+        int clipId = 0;
+        bool stencilPhase = false;
+        int target = 0;
+        float alpha = 1;
+    };
+    void refreshState();
 
     DrawRecord _record;
     std::vector<Capture> _captures;
     std::vector<Clip> _clips;
     std::vector<int> _targets;
     std::vector<float> _alphas;
-    bool _alphaUsed = false;  // an alpha level below 1 was open during the frame
+    State _state;
+    bool _alphaUsed = false;  // an alpha level below 1 was opened during the frame
     int _nextClipId = 1;
 };
 
