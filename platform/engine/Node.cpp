@@ -348,7 +348,14 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
         _displayedColor = _realColor;
     }
 
-    uint32_t flags = parentFlags;
+    // Most nodes drawn are leaves: they skip the children's loop, kept apart so that their visit stays small.
+    if (_children.empty())
+        draw(renderer, world, parentFlags);
+    else
+        visitChildren(renderer, world, parentFlags);
+}
+
+void Node::visitChildren(Renderer* renderer, const AffineTransform& world, uint32_t flags) {
     if (_reorderChildDirty) sortAllChildren();
     // The children with z < 0, the node itself, then the others. The children are separate
     // allocations: the memory is asked for the one after next while one is visited (inline here:

@@ -247,6 +247,8 @@ protected:
     // Calls fn on each current child that is still a child when its turn comes.
     void forEachChildSafely(const std::function<void(Node*)>& fn);
     void markTransformDirty() { _transformDirty = true; }
+    // The part of visit for a node with children: sorts them, then visits them around draw.
+    void visitChildren(Renderer* renderer, const AffineTransform& world, uint32_t flags);
     // Computes the transform from position, anchor, scale and rotation.
     const AffineTransform& updateTransform() const;
     // Opacity and colour computed by the last visit (for draw).

@@ -209,6 +209,7 @@ public:
     // A Quad command of a node with its world transform (sprites, colour layers), each field
     // written once. Inline: every sprite of every frame passes here.
     DrawCommand& addQuad(const Node* node, const char* kind, const AffineTransform& transform, const Quad& quad) {
+        static_assert(sizeof(DrawCommandBase) == 184, "a new common field: write it here too");
         DrawCommand& c = nextSlot(true);
         fill(c, DrawCommand::Type::Quad, node, kind);
         c.placeholder = quad.placeholder;
@@ -280,7 +281,6 @@ private:
         std::vector<Clip> clips;
         std::vector<float> alphas;
     };
-    static constexpr size_t kPrefetchAhead = 4;
 
     // The next slot of the record, its label and custom-geometry fields reset (a quad's only when
     // they may have been written); the caller writes the others.
@@ -288,16 +288,6 @@ private:
         const size_t i = _record._count;
         if (i == _record._slots) growRecord();
         DrawCommand& c = _record._commands[i];
-        // Slots a few commands ahead are fetched for writing while this one is filled.
-        // (Written out: the compiler may drop a loop of prefetches.)
-        static_assert(sizeof(DrawCommandBase) == 184, "a new common field: write it in addQuad, extend the prefetch");
-        if (i + kPrefetchAhead < _record._slots) {
-            const char* ahead = reinterpret_cast<const char*>(&_record._commands[i + kPrefetchAhead]);
-            __builtin_prefetch(ahead, 1);
-            __builtin_prefetch(ahead + 64, 1);
-            __builtin_prefetch(ahead + 128, 1);
-            __builtin_prefetch(ahead + 183, 1);
-        }
         if (!quad || !_record._extrasClean[i]) c.resetExtras();
         _record._extrasClean[i] = quad;
         return c;

@@ -117,6 +117,126 @@ TEST_F(RenderTest, TheRecordFollowsDrawOrderTransformsAndState) {
     EXPECT_EQ(q->textureRect, Rect(0, 0, 40, 10));
 }
 
+TEST_F(RenderTest, RecordedNamesStayReadableAfterWhatTheyNamedIsGone) {
+    Texture2D* sheet = TextureCache::getInstance()->addImage("gone/sheet.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(sheet, Rect(0, 0, 8, 8)),
+                                                    "gone_frame.png");
+    auto* s = Sprite::createWithSpriteFrameName("gone_frame.png");
+    s->setName(std::string("gone") + "-node");  // a name built at run time
+    s->setGLProgramName("gone-program");
+    scene->addChild(s);
+    scene->addChild(LayerColor::create(Color4B(1, 2, 3, 4), 10, 10));
+    h.step(1);
+    // The sprite, its frame and its texture are released; the record still names them.
+    s->removeFromParent();
+    SpriteFrameCache::getInstance()->removeSpriteFrameByName("gone_frame.png");
+    TextureCache::getInstance()->removeTextureForKey("gone/sheet.png");
+    AutoreleasePool::getInstance().clear();
+    const DrawRecord& r = h.record();
+    ASSERT_EQ(r.withFrame("gone_frame.png").size(), 1u);
+    const DrawCommand& c = *r.withFrame("gone_frame.png")[0];
+    EXPECT_EQ(c.textureName(), "gone/sheet.png");
+    EXPECT_EQ(c.nodeName(), "gone-node");
+    EXPECT_EQ(c.programName(), "gone-program");
+    EXPECT_EQ(r.withTexture("gone/sheet.png").size(), 1u);
+    // A name nothing ever drew finds nothing; "" finds the commands without one.
+    EXPECT_TRUE(r.withTexture("never/drawn.png").empty());
+    EXPECT_TRUE(r.withFrame("never_drawn.png").empty());
+    ASSERT_EQ(r.withTexture("").size(), 1u);
+    EXPECT_STREQ(r.withTexture("")[0]->kind, "LayerColor");
+    EXPECT_TRUE(Name::lookup("never/drawn.png").empty());
+    // Equal texts are one handle.
+    EXPECT_EQ(Name("gone-node"), c.name);
+    EXPECT_NE(Name("gone-node"), Name("gone-node2"));
+    EXPECT_TRUE(Name("").empty());
+}
+
+TEST_F(RenderTest, ASlotTakenOverByAnotherKindOfCommandKeepsNothingOfTheLastOne) {
+    // Frame 1: a label and a shape fill the record's first slots; frame 2: sprites take them
+    // over; frame 3: the label and the shape come back where the sprites were.
+    auto* label = Label::createWithTTF("Score", Label::kFallbackFont, 20);
+    label->enableShadow(Color4B::BLACK, Size(2, -2));
+    auto* shape = DrawNode::create();
+    const Vec2 triangle[] = {Vec2(0, 0), Vec2(30, 0), Vec2(15, 20)};
+    shape->drawPolygon(triangle, 3, Color4F(1, 1, 1, 1), 2, Color4F(0, 0, 1, 1));
+    scene->addChild(label);
+    scene->addChild(shape);
+    h.step(1);
+    ASSERT_EQ(h.record().drawCount(), 2u);
+    ASSERT_FALSE(h.record()[0].textLines.empty());
+    ASSERT_EQ(h.record()[1].vertices.size(), 3u);
+
+    label->retain();
+    shape->retain();
+    label->removeFromParent();
+    shape->removeFromParent();
+    auto* a = Sprite::create("takeover_a.png");
+    auto* b = Sprite::create("takeover_b.png");
+    scene->addChild(a);
+    scene->addChild(b);
+    h.step(1);
+    for (const DrawCommand* c : {h.record().findNode(a), h.record().findNode(b)}) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->text.empty());
+        EXPECT_TRUE(c->textLines.empty());
+        EXPECT_TRUE(c->font.empty());
+        EXPECT_TRUE(c->fontPath.empty());
+        EXPECT_EQ(c->fontSize, 0);
+        EXPECT_EQ(c->lineHeight, 0);
+        EXPECT_FALSE(c->shadow);
+        EXPECT_TRUE(c->vertices.empty());
+        EXPECT_STREQ(c->shape, "");
+        EXPECT_EQ(c->lineWidth, 0);
+        EXPECT_EQ(c->borderColor, Color4B(0, 0, 0, 0));
+    }
+
+    a->removeFromParent();
+    b->removeFromParent();
+    scene->addChild(shape);
+    scene->addChild(label);
+    label->release();
+    shape->release();
+    h.step(1);
+    const DrawCommand* l = h.record().findNode(label);
+    const DrawCommand* d = h.record().findNode(shape);
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(l->text, "Score");
+    EXPECT_TRUE(l->shadow);
+    EXPECT_TRUE(l->texture.empty());
+    EXPECT_TRUE(l->frame.empty());
+    EXPECT_EQ(d->vertices.size(), 3u);
+    EXPECT_STREQ(d->shape, "polygon");
+    EXPECT_TRUE(d->text.empty());
+}
+
+TEST(RendererAlpha, AnAlphaLevelDimsOnlyWhatIsRecordedUnderIt) {
+    Renderer r;
+    auto quad = [&](uint8_t opacity) { r.addQuad(nullptr, "Quad").opacity = opacity; };
+    r.beginFrame(1, Size(10, 10));
+    quad(200);
+    r.pushAlpha(0.5f);
+    quad(200);
+    r.pushAlpha(0.5f);
+    quad(200);
+    r.popAlpha();
+    r.popAlpha();
+    quad(200);
+    r.endFrame();
+    ASSERT_EQ(r.getRecord().size(), 4u);
+    EXPECT_EQ(r.getRecord()[0].opacity, 200);
+    EXPECT_EQ(r.getRecord()[1].opacity, 100);
+    EXPECT_EQ(r.getRecord()[2].opacity, 50);
+    EXPECT_EQ(r.getRecord()[3].opacity, 200);
+    // The next frame, with no alpha level, draws at full opacity in the same slots.
+    r.beginFrame(2, Size(10, 10));
+    quad(200);
+    quad(200);
+    r.endFrame();
+    EXPECT_EQ(r.getRecord()[1].opacity, 200);
+    EXPECT_FLOAT_EQ(r.getRecord()[1].alpha, 1);
+}
+
 TEST_F(RenderTest, BatchNodesDrawTheirSpritesAndNameThemselves) {
     auto* batch = SpriteBatchNode::create("atlas.png");
     Texture2D* atlas = batch->getTexture();
