@@ -212,20 +212,21 @@ public:
         static_assert(sizeof(DrawCommandBase) == 184, "a new common field: write it here too");
         DrawCommand& c = nextSlot(true);
         fill(c, DrawCommand::Type::Quad, node, kind);
-        c.placeholder = quad.placeholder;
-        c.textureRotated = quad.textureRotated;
-        c.flippedX = quad.flippedX;
-        c.flippedY = quad.flippedY;
-        c.opacity = quad.opacity;
-        c.color = quad.color;
-        c.clipInverted = false;
+        setQuad(c, transform, quad.localRect);
+        c.textureRect = quad.textureRect;
+        c.blend = quad.blend;
         c.alphaThreshold = 1;
         c.batch = quad.batch;
         c.texture = quad.texture;
         c.frame = quad.frame;
-        setQuad(c, transform, quad.localRect);
-        c.textureRect = quad.textureRect;
-        c.blend = quad.blend;
+        c.placeholder = quad.placeholder;
+        c.textureRotated = quad.textureRotated;
+        c.flippedX = quad.flippedX;
+        c.flippedY = quad.flippedY;
+        c.clipInverted = false;
+        // The byte-sized fields last: a store to them could alias anything read after it.
+        c.opacity = quad.opacity;
+        c.color = quad.color;
         return c;
     }
     // Sets the corners and bounds of a command from a node-space rectangle and its world transform.
@@ -295,19 +296,24 @@ private:
     void growRecord();
     // Numbers the command and writes the node's identity and the current clip, target and alpha state.
     void fill(DrawCommand& c, DrawCommand::Type type, const Node* node, const char* kind) {
-        c.index = static_cast<int>(_record._count);
-        ++_record._count;
+        // Read first, then written: the command's fields could alias what is read.
+        const int index = static_cast<int>(_record._count++);
+        const int tag = node ? node->getTag() : Node::INVALID_TAG;
+        const Name name = node ? node->getNameHandle() : Name();
+        const Name program = node ? node->getGLProgramHandle() : Name();
+        const State state = _state;
+        c.index = index;
         c.type = type;
         c.kind = kind ? kind : "";
         c.node = node;
-        c.tag = node ? node->getTag() : Node::INVALID_TAG;
-        c.name = node ? node->getNameHandle() : Name();
-        c.program = node ? node->getGLProgramHandle() : Name();
-        c.clipDepth = _state.clipDepth;
-        c.clipId = _state.clipId;
-        c.stencil = _state.stencilPhase && (type == DrawCommand::Type::Quad || type == DrawCommand::Type::Custom);
-        c.target = _state.target;
-        c.alpha = _state.alpha;
+        c.tag = tag;
+        c.name = name;
+        c.program = program;
+        c.clipDepth = state.clipDepth;
+        c.clipId = state.clipId;
+        c.stencil = state.stencilPhase && (type == DrawCommand::Type::Quad || type == DrawCommand::Type::Custom);
+        c.target = state.target;
+        c.alpha = state.alpha;
     }
     // What fill writes from the clip, target and alpha stacks, kept up to date by every change to them.
     struct State {
