@@ -5,16 +5,18 @@
 //                   z 0 to 6, every fourth one turned by a degree each frame by one scheduled
 //                   callback; the frame runs that callback, the transforms and the draw record.
 //   BM_Flat/N       the same frame over flat arrays: the same turns, the turned sprites' local
-//                   transforms, world transforms, and one command a sprite (corners, bounds,
-//                   texture and frame handles, colour, opacity, blend) written into a flat array
-//                   in draw order.
+//                   transforms, world transforms, and one command a sprite holding what the
+//                   engine's command for a sprite holds (identity, names by handle, corners,
+//                   bounds, rectangles, colour, opacity, blend, clip and target state), written
+//                   into a flat array in draw order.
 //   BM_MainLoop     the busy scene: 2,000 sprites (300 in a batch node), 500 running actions and
 //                   100 scheduled callbacks.
 //
 // Before timing, the engine and the flat loop run the same frames and their commands are compared
-// (count, order, texture, frame, corners, colour, opacity); a difference fails the benchmark and
-// the run exits non-zero. At the end a table gives each size's frame, reference, their ratio and
-// the cost per sprite.
+// (count, order, node, tag, names, corners, rectangles, colour, opacity, blend, batch, clip and
+// target); a difference fails the benchmark and the run exits non-zero. At the end a table gives
+// each size's frame, reference, their ratio and the cost per sprite (least times over repetitions;
+// add --benchmark_enable_random_interleaving=true on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,10 +102,9 @@ EngineScene buildEngineScene(int n) {
         out.sprites.push_back(s);
         if (spec.turns) out.turned.push_back(s);
     }
-    std::vector<Sprite*>* turned = &out.turned;  // the scene, which owns the callback, lives as long
     out.scene->schedule(
-        [turned](float) {
-            for (Sprite* s : *turned) s->setRotation(s->getRotation() + 1);
+        [turned = out.turned](float) {
+            for (Sprite* s : turned) s->setRotation(s->getRotation() + 1);
         },
         "turn");
     return out;
@@ -350,7 +351,9 @@ std::string compareWithFlat(int n) {
                     e.programName() == flat.names[c.program] && e.placeholder == ((c.flags & kPlaceholder) != 0) &&
                     e.opacity == c.opacity && e.color == c.color && e.blend == c.blend &&
                     (e.batch != nullptr) == (c.batch >= 0) && e.textureRect.equals(c.textureRect) &&
-                    e.clipDepth == c.clipDepth && e.target == c.target;
+                    e.localRect.equals(c.localRect) && e.clipDepth == c.clipDepth && e.target == c.target &&
+                    near(e.bounds.origin.x, c.bounds.origin.x) && near(e.bounds.origin.y, c.bounds.origin.y) &&
+                    near(e.bounds.size.width, c.bounds.size.width) && near(e.bounds.size.height, c.bounds.size.height);
         for (int k = 0; k < 4; ++k)
             same = same && near(e.corners[k].x, c.corners[k].x) && near(e.corners[k].y, c.corners[k].y);
         if (!same) return "command " + std::to_string(i) + " (" + e.textureName() + e.frameName() + ") differs";
