@@ -22,7 +22,6 @@ public:
     explicit Name(std::string_view text);
 
     const std::string& str() const { return _entry ? *_entry : emptyString(); }
-    const char* c_str() const { return str().c_str(); }
     bool empty() const { return _entry == nullptr; }
 
     // Equal handles are equal names.
