@@ -4,9 +4,16 @@
 #include <utility>
 
 #include "bridge/JavaBridge.h"
+#include "bridge/NativeCallbacks.h"
+#include "catalogue/Rules.h"
+#include "engine/Log.h"
 #include "store/JavaActivity.h"
+#include "store/LStoreManager.h"
 
 namespace {
+
+constexpr const char* kVideoMethod = "showRewardVideoStatic";
+constexpr const char* kVideoSignature = "(I)V";
 
 struct Target {
     const void* owner = nullptr;
@@ -24,26 +31,58 @@ std::map<int, const void*>& pending() {
     return p;
 }
 
-void callVoid(const char* method, const char* signature) {
-    if (!bridge::JavaBridge::getStaticMethodInfo(kAppActivityClass, method, signature)) return;
-    bridge::JavaBridge::callStaticVoidMethod(kAppActivityClass, method, signature);
+bool knownKind(int kind) { return kind >= 0 && kind < kRewardVideoKindCount; }
+
+bool hasMethod(const char* method, const char* signature) {
+    return bridge::JavaBridge::getStaticMethodInfo(kAppActivityClass, method, signature);
+}
+
+template <typename... Args>
+void callVoid(const char* method, const char* signature, const Args&... args) {
+    if (!hasMethod(method, signature)) return;
+    bridge::JavaBridge::callStaticVoidMethod(kAppActivityClass, method, signature, args...);
 }
 
 }  // namespace
 
+std::string AdsManager::getCountrycode() {
+    constexpr const char* kSignature = "()Ljava/lang/String;";
+    if (!hasMethod("getCountryCode", kSignature)) return std::string();
+    return bridge::JavaBridge::callStaticStringMethod(kAppActivityClass, "getCountryCode", kSignature);
+}
+
 void AdsManager::showChartboost() { callVoid("showChartBoostStatic", "()V"); }
+
+void AdsManager::showAdmobInterstitial() { callVoid("showAdmobInterstitialStatic", "()V"); }
+
+void AdsManager::rateUS() { callVoid("rateUSStatic", "()V"); }
 
 void AdsManager::sendEmail() { callVoid("sendEmail", "()V"); }
 
+void AdsManager::showURL(const char* url) {
+    if (url == nullptr) return;
+    callVoid("showURL", "(Ljava/lang/String;)V", url);
+}
+
+bool AdsManager::isVideoAvailable() { return hasMethod(kVideoMethod, kVideoSignature); }
+
 bool AdsManager::showRewardVideo(int kind) {
+    if (!knownKind(kind)) {
+        engine::log("AdsManager: no rewarded video of kind %d", kind);
+        return false;
+    }
+    if (!isVideoAvailable()) return false;
     auto it = targets().find(kind);
     pending()[kind] = it != targets().end() ? it->second.owner : nullptr;
-    if (bridge::JavaBridge::getStaticMethodInfo(kAppActivityClass, "showRewardVideoStatic", "(I)V"))
-        bridge::JavaBridge::callStaticVoidMethod(kAppActivityClass, "showRewardVideoStatic", "(I)V", kind);
+    bridge::JavaBridge::callStaticVoidMethod(kAppActivityClass, kVideoMethod, kVideoSignature, kind);
     return true;
 }
 
 void AdsManager::RewardVideoCallback(int kind) {
+    if (!knownKind(kind)) {
+        engine::log("AdsManager: a rewarded video of unknown kind %d is ignored", kind);
+        return;
+    }
     auto p = pending().find(kind);
     if (p == pending().end()) return;
     const void* asker = p->second;
@@ -68,4 +107,33 @@ void AdsManager::clearRewardVideoTarget(int kind, const void* owner) {
 void AdsManager::resetRewardVideos() {
     targets().clear();
     pending().clear();
+}
+
+// ---- purchases ----------------------------------------------------------------------------------
+
+bool AdsManager::buyIAP(int number, PurchaseScreen screen) {
+    const char* id = iapProductIdForNumber(number);
+    if (id == nullptr) {
+        engine::log("AdsManager: no store product number %d (1..%d)", number, kIapProductCount);
+        return false;
+    }
+    PendingPurchase purchase;
+    purchase.productId = id;
+    purchase.screen = screen;
+    return LStoreManager::sharedInstance()->buyProduct(purchase);
+}
+
+bool AdsManager::buySaledItem(const PendingPurchase& purchase) { return LStoreManager::sharedInstance()->buyProduct(purchase); }
+
+bool AdsManager::buySaledItem(const std::string& productId) {
+    std::string id = productId;
+    return LStoreManager::sharedInstance()->buyProduct(id);
+}
+
+void AdsManager::restoreIAP() { LStoreManager::sharedInstance()->restore(); }
+
+extern "C" JNIEXPORT void JNICALL Java_com_quenara_slots_AppActivity_nativeRewardedVideoCallback(JNIEnv*, jobject,
+                                                                                                  jint kind) {
+    const int k = kind;
+    bridge::runOnMainThread([k] { AdsManager::RewardVideoCallback(k); });
 }

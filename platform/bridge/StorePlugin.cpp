@@ -1,10 +1,40 @@
 #include "bridge/StorePlugin.h"
 
+#include <algorithm>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Value.h"
+
 namespace bridge {
 
 namespace {
 StorePlugin* g_installed = nullptr;
+
+std::string statePath() { return engine::FileUtils::getInstance()->getWritablePath() + LocalStorePlugin::kStateFile; }
+
+engine::Value productValue(const StoreProduct& p) {
+    engine::ValueMap m;
+    m["name"] = p.name;
+    m["id"] = p.id;
+    m["title"] = p.title;
+    m["transactionID"] = p.transactionID;
+    return engine::Value(std::move(m));
 }
+
+StoreProduct productFromValue(const engine::ValueMap& m) {
+    auto text = [&m](const char* key) {
+        auto it = m.find(key);
+        return it == m.end() ? std::string() : it->second.asString();
+    };
+    StoreProduct p;
+    p.name = text("name");
+    p.id = text("id");
+    p.title = text("title");
+    p.transactionID = text("transactionID");
+    return p;
+}
+}  // namespace
 
 StorePlugin* StorePlugin::getInstance() { return g_installed ? g_installed : LocalStorePlugin::getInstance(); }
 
@@ -15,7 +45,35 @@ LocalStorePlugin* LocalStorePlugin::getInstance() {
     return instance;
 }
 
+void LocalStorePlugin::load() {
+    if (_loaded) return;
+    _loaded = true;
+    _unfinished.clear();
+    const std::string path = statePath();
+    if (!engine::FileUtils::getInstance()->isFileExist(path)) return;
+    const engine::ValueMap state = engine::FileUtils::getInstance()->getValueMapFromFile(path);
+    if (auto it = state.find("next"); it != state.end()) _transactions = std::max(_transactions, it->second.asInt());
+    if (auto it = state.find("unfinished"); it != state.end()) {
+        for (const engine::Value& v : it->second.asValueVector()) {
+            StoreProduct p = productFromValue(v.asValueMap());
+            if (!p.transactionID.empty()) _unfinished.push_back(std::move(p));
+        }
+    }
+}
+
+bool LocalStorePlugin::save() const {
+    engine::ValueVector unfinished;
+    for (const StoreProduct& p : _unfinished) unfinished.push_back(productValue(p));
+    engine::ValueMap state;
+    state["next"] = _transactions;
+    state["unfinished"] = engine::Value(std::move(unfinished));
+    const bool ok = engine::FileUtils::getInstance()->writeValueMapToFile(state, statePath());
+    if (!ok) engine::log("LocalStorePlugin: the store's state could not be written to %s", statePath().c_str());
+    return ok;
+}
+
 void LocalStorePlugin::init(const char* config) {
+    load();
     ++_initCount;
     _config = config ? config : "";
     bool ok = _initOk;
@@ -23,6 +81,30 @@ void LocalStorePlugin::init(const char* config) {
         _initialized = ok;
         if (_listener) _listener->onInitialized(ok);
     });
+    // Successes the game has not finished are reported again.
+    if (ok)
+        for (const StoreProduct& p : _unfinished) deliverSuccess(p);
+}
+
+void LocalStorePlugin::deliverSuccess(const StoreProduct& product) {
+    _results.deliver([this, product] {
+        if (_listener) _listener->onSuccess(product);
+    });
+}
+
+void LocalStorePlugin::finishTransaction(const std::string& transactionId) {
+    load();
+    auto it = std::find_if(_unfinished.begin(), _unfinished.end(),
+                           [&](const StoreProduct& p) { return p.transactionID == transactionId; });
+    if (it == _unfinished.end()) return;
+    _unfinished.erase(it);
+    _finished.push_back(transactionId);
+    save();
+}
+
+std::vector<StoreProduct> LocalStorePlugin::unfinishedTransactions() {
+    load();
+    return _unfinished;
 }
 
 StoreProduct LocalStorePlugin::productFor(const std::string& productName) const {
@@ -35,16 +117,23 @@ StoreProduct LocalStorePlugin::productFor(const std::string& productName) const 
 }
 
 void LocalStorePlugin::purchase(const std::string& productName) {
+    load();
     _purchases.push_back(productName);
     Choice choice = _outcome;
     if (auto it = _outcomeFor.find(productName); it != _outcomeFor.end()) choice = it->second;
     StoreProduct product = productFor(productName);
-    if (choice.outcome == PluginOutcome::Succeed) product.transactionID = "local-" + std::to_string(++_transactions);
+    if (choice.outcome == PluginOutcome::Succeed) {
+        // Kept before it is reported, as the store keeps a payment it has taken.
+        product.transactionID = "local-" + std::to_string(++_transactions);
+        _unfinished.push_back(product);
+        save();
+        deliverSuccess(product);
+        return;
+    }
     _results.deliver([this, choice, product] {
         if (!_listener) return;
         switch (choice.outcome) {
         case PluginOutcome::Succeed:
-            _listener->onSuccess(product);
             break;
         case PluginOutcome::Fail:
             _listener->onFailure(product, choice.message.empty() ? "purchase failed" : choice.message);
@@ -124,6 +213,9 @@ void LocalStorePlugin::reset() {
     _catalogueOk = true;
     _catalogueMessage.clear();
     _initCount = _restoreCount = _refreshCount = _transactions = 0;
+    _loaded = false;
+    _unfinished.clear();
+    _finished.clear();
     _purchases.clear();
 }
 

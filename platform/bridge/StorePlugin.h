@@ -1,7 +1,14 @@
 #pragma once
 // The in-app purchase plug-in of the mobile plug-in kit: initialise, one listener, purchase by
-// product id, restore, the product list. StorePlugin::getInstance() is the plug-in in use; on the
-// desktop it is LocalStorePlugin, whose results the app or a test chooses.
+// product id, restore, the product list, and finishing a transaction. StorePlugin::getInstance()
+// is the plug-in in use; on the desktop it is LocalStorePlugin, whose results the app or a test
+// chooses.
+//
+// Like a real store, a successful purchase stays unfinished until the game calls
+// finishTransaction with its transaction id (once it has granted the goods and saved them); an
+// unfinished success is reported again when the plug-in is next initialised, so a success the
+// game never got to, or lost before saving, is not lost. The game must therefore take a success
+// it has seen before (same transaction id) as already granted.
 // Main thread only; results reach the listener on the main thread.
 #include <functional>
 #include <map>
@@ -56,12 +63,22 @@ public:
     virtual void purchase(const std::string& productName) = 0;
     virtual void restorePurchases() = 0;
     virtual void refresh() = 0;  // asks for the product list
+    // The goods of the successful purchase with this transaction id have been granted and saved:
+    // the store stops reporting it. An unknown id does nothing.
+    virtual void finishTransaction(const std::string& transactionId) = 0;
 };
 
 // Desktop implementation. Each purchase ends by the chosen outcome: Succeed -> onSuccess,
 // Fail -> onFailure(product, message), Cancel -> onCanceled; one result per purchase call.
 // The default outcome is Cancel, so nothing is bought unless the app or a test says so;
 // results are delivered the next frame by default.
+//
+// A success gets the transaction id "local-N" (N counts up from 1 for one writable directory)
+// and stays unfinished until finishTransaction. The unfinished successes and the counter are kept
+// in kStateFile under the writable path, written before the success is reported, so they outlast
+// the process: init reports every unfinished success again (after its onInitialized, by the
+// delivery mode; one that finds no listener is reported at the next init). The file is read at
+// the first init or purchase after construction or reset(), from the writable path of that moment.
 class LocalStorePlugin : public StorePlugin {
 public:
     static LocalStorePlugin* getInstance();
@@ -74,6 +91,9 @@ public:
     void purchase(const std::string& productName) override;
     void restorePurchases() override;
     void refresh() override;
+    void finishTransaction(const std::string& transactionId) override;
+
+    static constexpr const char* kStateFile = "local_store.plist";
 
     // ---- choices ----
     void setPurchaseOutcome(PluginOutcome outcome, const std::string& message = "");
@@ -96,13 +116,23 @@ public:
     const std::vector<std::string>& purchases() const { return _purchases; }
     int restoreCount() const { return _restoreCount; }
     int refreshCount() const { return _refreshCount; }
+    // The successes not finished yet, oldest first.
+    std::vector<StoreProduct> unfinishedTransactions();
+    const std::vector<std::string>& finishedTransactions() const { return _finished; }
 
+    // Forgets everything held in memory (the choices, the counts, queued results): what a new
+    // process starts with. The state file stays; the next init or purchase reads it again.
     void reset();
 
     StoreProduct productFor(const std::string& productName) const;
 
 private:
     LocalStorePlugin() = default;
+    // Reads the state file once (the unfinished successes and the transaction counter).
+    void load();
+    bool save() const;
+    void deliverSuccess(const StoreProduct& product);
+
     struct Choice {
         PluginOutcome outcome = PluginOutcome::Cancel;
         std::string message;
@@ -126,6 +156,9 @@ private:
     int _restoreCount = 0;
     int _refreshCount = 0;
     int _transactions = 0;
+    bool _loaded = false;
+    std::vector<StoreProduct> _unfinished;
+    std::vector<std::string> _finished;
     std::vector<std::string> _purchases;
 };
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "bridge/JavaBridge.h"
+#include "bridge/LocalAds.h"
 #include "bridge/SocialPlugin.h"
 #include "bridge/StorePlugin.h"
+#include "engine/FileUtils.h"
 #include "engine/MainQueue.h"
+#include "state/ScopedWritablePath.h"
 
 using namespace bridge;
 
@@ -46,6 +50,7 @@ protected:
         LocalStorePlugin::getInstance()->reset();
         engine::MainQueue::getInstance().drain();
     }
+    statetest::ScopedWritablePath dir;  // the store keeps its unfinished successes there
     LocalSocialPlugin* social = LocalSocialPlugin::getInstance();
     LocalStorePlugin* store = LocalStorePlugin::getInstance();
 };
@@ -191,4 +196,72 @@ TEST_F(PluginTest, StoreReportsTheStoresOwnIdsRestoresAndProductLists) {
     EXPECT_EQ(listener.events, expected);
     EXPECT_EQ(store->restoreCount(), 1);
     EXPECT_EQ(store->refreshCount(), 2);
+}
+
+TEST_F(PluginTest, StoreSuccessesStayUnfinishedAcrossRestartsUntilFinished) {
+    StoreEvents listener;
+    store->setListener(&listener);
+    store->setDelivery(PluginDelivery::Immediate);
+    store->init();
+    store->setPurchaseOutcome(PluginOutcome::Succeed);
+    store->purchase("quenara_coin_pack1");
+    store->purchase("gold_spin");
+    store->finishTransaction("local-1");
+    store->finishTransaction("local-99");  // unknown: nothing
+    ASSERT_EQ(store->unfinishedTransactions().size(), 1u);
+
+    // A new process: the unfinished success is reported again after the init, and new
+    // transactions go on counting.
+    store->reset();
+    store->setListener(&listener);
+    store->setDelivery(PluginDelivery::Immediate);
+    listener.events.clear();
+    store->init();
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"init 1", "success gold_spin local-2"}));
+    store->setPurchaseOutcome(PluginOutcome::Succeed);
+    store->purchase("rusty_spin");
+    EXPECT_EQ(listener.events.back(), "success rusty_spin local-3");
+
+    // Reported with no listener: kept for the next init. Finished: never again.
+    store->reset();
+    store->setDelivery(PluginDelivery::Immediate);
+    store->init();
+    store->finishTransaction("local-2");
+    store->reset();
+    store->setListener(&listener);
+    store->setDelivery(PluginDelivery::Immediate);
+    listener.events.clear();
+    store->init();
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"init 1", "success rusty_spin local-3"}));
+
+    // A broken state file counts as none.
+    store->reset();
+    engine::FileUtils::getInstance()->writeStringToFile("not a property list",
+        engine::FileUtils::getInstance()->getWritablePath() + LocalStorePlugin::kStateFile);
+    EXPECT_TRUE(store->unfinishedTransactions().empty());
+}
+
+TEST_F(PluginTest, LocalAdsAnswerVideoRequestsAsChosen) {
+    JavaBridge::getInstance().reset();
+    LocalAds* ads = LocalAds::getInstance();
+    ads->reset();
+    std::vector<int> answers;
+    ads->install("com/example/Activity", [&](int kind) { answers.push_back(kind); });
+    EXPECT_TRUE(JavaBridge::getStaticMethodInfo("com.example.Activity", LocalAds::kVideoMethod, LocalAds::kVideoSignature));
+
+    JavaBridge::callStaticVoidMethod("com/example/Activity", LocalAds::kVideoMethod, LocalAds::kVideoSignature, 3);
+    engine::MainQueue::getInstance().drain();
+    EXPECT_TRUE(answers.empty());  // not watched by default
+    ads->setOutcome(VideoOutcome::Watched);
+    JavaBridge::callStaticVoidMethod("com/example/Activity", LocalAds::kVideoMethod, LocalAds::kVideoSignature, 5);
+    EXPECT_TRUE(answers.empty());  // the next frame
+    engine::MainQueue::getInstance().drain();
+    EXPECT_EQ(answers, std::vector<int>{5});
+    EXPECT_EQ(ads->requests(), (std::vector<int>{3, 5}));
+    EXPECT_EQ(ads->watchedCount(), 1);
+
+    ads->uninstall();
+    EXPECT_FALSE(JavaBridge::getStaticMethodInfo("com/example/Activity", LocalAds::kVideoMethod, LocalAds::kVideoSignature));
+    ads->reset();
+    JavaBridge::getInstance().reset();
 }

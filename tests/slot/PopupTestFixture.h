@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bridge/JavaBridge.h"
 #include "catalogue/ActionDelegate.h"
 #include "catalogue/Globals.h"
 #include "engine/AudioEngine.h"
@@ -15,6 +16,7 @@
 #include "engine/TestHarness.h"
 #include "state/GameData.h"
 #include "store/AdsManager.h"
+#include "store/JavaActivity.h"
 
 namespace popuptest {
 
@@ -44,6 +46,8 @@ protected:
         fScaleN = 1;
         sfxOff = false;
         AdsManager::resetRewardVideos();
+        // The activity can show rewarded videos (the video buttons ask for them).
+        bridge::JavaBridge::getInstance().registerStaticMethod(kAppActivityClass, "showRewardVideoStatic", "(I)V");
         engine::clearShownMessageBoxes();
         engine::AudioEngine::getInstance()->reset();
         engine::Scene* scene = engine::Scene::create();
@@ -55,6 +59,7 @@ protected:
         harness.director()->reset();
         _cData = previous;
         AdsManager::resetRewardVideos();
+        bridge::JavaBridge::getInstance().unregisterStaticMethod(kAppActivityClass, "showRewardVideoStatic", "(I)V");
     }
 
     int played(const std::string& file) const { return engine::AudioEngine::getInstance()->countEffectsPlayed(file); }
