@@ -5,7 +5,10 @@
 // leaves the machine (the profile upload) and prints a summary. It exits with 1 when a step fails
 // or the player's progress did not reach the server.
 //
-//   slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--screenshots DIR]
+// Back where the player is, it buys the lizard bank from the local store (whose outcome --store
+// chooses) and reports the purchases, the rewarded videos and the Java activity's calls.
+//
+//   slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--store OUTCOME] [--screenshots DIR]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -25,16 +28,21 @@
 #include "engine/ScreenCapture.h"
 #include "engine/TestHarness.h"
 #include "app/player/SlotSession.h"
+#include "app/player/StorePlay.h"
+#include "state/GameData.h"
+#include "state/ProfileSync.h"
 
 namespace {
 
 void usage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--screenshots DIR]\n"
+                 "usage: slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--store OUTCOME]\n"
+                 "                [--screenshots DIR]\n"
                  "  --server URL        the game server (default: a local one started in this process)\n"
                  "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
                  "  --spins N           spins to play (default 100)\n"
                  "  --seed S            a repeatable run: the random generators and the game clock start from S\n"
+                 "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
                  "                      the first spin, into DIR\n");
 }
@@ -60,6 +68,7 @@ double peakMemoryMiB() {
 int main(int argc, char** argv) {
     SlotSessionOptions options;
     std::string screenshotDir;
+    bridge::PluginOutcome storeOutcome = bridge::PluginOutcome::Succeed;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -78,13 +87,19 @@ int main(int argc, char** argv) {
         } else if (arg == "--spins" && parseInt(value, 0, 1000000, n)) {
             options.spins = static_cast<int>(n);
             ++i;
+        } else if (arg == "--store" && value &&
+                   (std::strcmp(value, "succeed") == 0 || std::strcmp(value, "fail") == 0 || std::strcmp(value, "cancel") == 0)) {
+            storeOutcome = std::strcmp(value, "succeed") == 0 ? bridge::PluginOutcome::Succeed
+                           : std::strcmp(value, "fail") == 0  ? bridge::PluginOutcome::Fail
+                                                              : bridge::PluginOutcome::Cancel;
+            ++i;
         } else if (arg == "--seed" && parseInt(value, 0, 4294967295L, n)) {
             options.seeded = true;
             options.seed = static_cast<uint32_t>(n);
             ++i;
         } else {
             const bool known = arg == "--screenshots" || arg == "--server" || arg == "--machine" || arg == "--spins" ||
-                               arg == "--seed";
+                               arg == "--seed" || arg == "--store";
             std::fprintf(stderr, "slotgame: %s \"%s\"\n", known ? "a valid value must follow" : "unknown option",
                          arg.c_str());
             usage(stderr);
@@ -116,6 +131,9 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         SlotSession session(options);
+        StorePlay store(storeOutcome);
+        store.installActivity();
+        session.onWaitingPopup = [&store] { return store.onWaitingPopup(); };
         std::unique_ptr<engine::SceneScreenshotter> screenshots;
         if (!screenshotDir.empty()) screenshots = std::make_unique<engine::SceneScreenshotter>(screenshotDir);
         session.onSpin = [&](const SlotSpinReport& r) {
@@ -131,10 +149,23 @@ int main(int argc, char** argv) {
                 if (c == '\n') c = ' ';
             std::printf("the player is told: %s\n", line.c_str());
         };
-        std::printf("slotgame: game server %s%s, machine %d, %d spins%s\n", options.serverUrl.c_str(),
+        std::printf("slotgame: game server %s%s, machine %d, %d spins%s, store %s\n", options.serverUrl.c_str(),
                     server ? " (in this process)" : "", options.machine, options.spins,
-                    options.seeded ? (", seed " + std::to_string(options.seed)).c_str() : "");
-        const bool ok = session.run();
+                    options.seeded ? (", seed " + std::to_string(options.seed)).c_str() : "",
+                    StorePlay::outcomeName(storeOutcome));
+        bool ok = session.run();
+        const unsigned long uploadsAtLeave = profileUploadsSent;
+        // The lobby is not built yet: the player buys the lizard bank where it is, after the machine.
+        if (ok && session.summary().restoreProblem.empty()) {
+            std::printf("the lizard bank is bought after leaving the machine (no lobby yet)\n");
+            std::string line;
+            const bool answered = store.buyLizardBank(session.player(), line);
+            std::printf("%s\n", line.c_str());
+            if (!answered) {
+                ok = false;
+                session.player().fail(line);
+            }
+        }
         const SlotSessionSummary& s = session.summary();
         if (!ok) {
             std::fflush(stdout);
@@ -146,9 +177,18 @@ int main(int argc, char** argv) {
             std::printf("summary: player %s, %d spins, total bet %s, total won %s, observed return %.2f %%\n",
                         s.playerId.c_str(), s.spins, numberWithCommas(s.totalBet).c_str(),
                         numberWithCommas(s.totalWon).c_str(), s.totalBet > 0 ? 100.0 * s.totalWon / s.totalBet : 0.0);
+            const GameData& record = session.record();
+            const double creditsAtEnd = record.credits;
             std::printf("         credits %s -> %s, level %d -> %d, %lu profile uploads\n",
-                        numberWithCommas(s.creditsAtStart).c_str(), numberWithCommas(s.creditsAtEnd).c_str(),
-                        s.levelAtStart + 1, s.levelAtEnd + 1, s.profileUploads);
+                        numberWithCommas(s.creditsAtStart).c_str(), numberWithCommas(creditsAtEnd).c_str(),
+                        s.levelAtStart + 1, s.levelAtEnd + 1, s.profileUploads + (profileUploadsSent - uploadsAtLeave));
+            const StorePlaySummary shop = store.summary(record, 0, 0.0);
+            std::string calls;
+            for (const auto& [name, count] : shop.javaCalls)
+                calls += (calls.empty() ? "" : ", ") + name + " " + std::to_string(count);
+            std::printf("         %d purchase(s), $%.2f booked, %d video(s) rewarded, %zu unfinished transaction(s)\n",
+                        shop.purchases, shop.dollarsBooked, shop.videosRewarded, shop.unfinishedTransactions);
+            std::printf("         Java calls: %s; %zu missed\n", calls.empty() ? "none" : calls.c_str(), shop.missedCalls);
             std::printf("         %.1f s of game time simulated in %.2f s of wall time (%.0fx), peak memory %.1f MiB\n",
                         s.gameSeconds, s.wallSeconds, s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0,
                         peakMemoryMiB());
@@ -157,13 +197,13 @@ int main(int argc, char** argv) {
             if (!s.restoreProblem.empty()) {
                 std::fprintf(stderr, "slotgame: progress was not saved: %s\n", s.restoreProblem.c_str());
                 rc = 1;
-            } else if (s.profileUnsent) {
-                const std::string server = s.serverCreditsKnown ? numberWithCommas(s.serverCredits) : "unknown";
+            } else if (const ProfileUploadStatus uploads = profileUploadStatus(); uploads.unsent) {
+                const std::string server = uploads.serverCreditsKnown ? numberWithCommas(uploads.serverCredits) : "unknown";
                 std::fprintf(stderr, "slotgame: the newest profile did not reach the game server: client credits %s, "
                              "server credits %s",
-                             numberWithCommas(s.creditsAtEnd).c_str(), server.c_str());
-                if (s.serverCreditsKnown) {
-                    const double difference = s.creditsAtEnd - s.serverCredits;
+                             numberWithCommas(creditsAtEnd).c_str(), server.c_str());
+                if (uploads.serverCreditsKnown) {
+                    const double difference = creditsAtEnd - uploads.serverCredits;
                     std::fprintf(stderr, " (difference %s%s)", difference < 0 ? "-" : "",
                                  numberWithCommas(std::fabs(difference)).c_str());
                 }

@@ -5,6 +5,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
+#include "catalogue/PlayerSnapshot.h"
 #include "catalogue/ScreenHooks.h"
 #include "catalogue/ServerConfig.h"
 #include "engine/ActionEase.h"
@@ -39,27 +40,6 @@ constexpr int kBottomCurtainZOrder = 1209;
 engine::UserDefault* prefs() { return engine::UserDefault::getInstance(); }
 
 int nowSeconds() { return static_cast<int>(engine::Clock::time()); }
-
-// The eight ints that open every analytics event (zeros while there is no record).
-struct PlayerSnapshot {
-    int credits = 0, level = 0, xp = 0, purchaseTimes = 0, totalMoneySpent = 0;
-    int killStreakCount = 0, lastKillStreak = 0, biggestWinX = 0;
-};
-
-PlayerSnapshot playerSnapshot() {
-    PlayerSnapshot s;
-    if (_cData == nullptr) return s;
-    const GameData& g = *_cData;
-    s.credits = clampToInt32(g.credits);
-    s.level = g.level + 1;
-    s.xp = clampToInt32(g.XP);
-    s.purchaseTimes = g.purchaseTimes;
-    s.totalMoneySpent = clampToInt32(g.totalMoneySpent);
-    s.killStreakCount = g.killStreakCount;
-    s.lastKillStreak = g.lastKillStreak;
-    s.biggestWinX = clampToInt32(g.biggestWinX);
-    return s;
-}
 
 // The session's credits against its start. With no start credits the ratio is undefined; the
 // event then carries 0 rather than an infinity or a NaN.
@@ -221,11 +201,10 @@ void CommonUtiles::sessionStart() {
     GameData& g = *_cData;
     resetSessionCounters(g, SessionEdge::Start);
 
-    const std::string text = getTotalTime();
-    const PlayerSnapshot p = playerSnapshot();
+    const PlayerSnapshot p = takePlayerSnapshot();
     if (const auto log = screenHooks().logSessionStartEvent)
         log(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount, p.lastKillStreak,
-            p.biggestWinX, text, g.playCount);
+            p.biggestWinX, p.playTime, g.playCount);
 }
 
 void CommonUtiles::sessionEnd() {
@@ -246,11 +225,10 @@ void CommonUtiles::sessionEnd() {
     GameData& g = *_cData;
     g.totalTime += length;
 
-    const std::string text = getTotalTime();
-    const PlayerSnapshot p = playerSnapshot();
+    const PlayerSnapshot p = takePlayerSnapshot();
     if (const auto log = screenHooks().logSessionEndEvent)
         log(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount, p.lastKillStreak,
-            p.biggestWinX, text, sessionCreditsRatio(g), g.sessionSpinCount, g.sessionStatueWinCount,
+            p.biggestWinX, p.playTime, sessionCreditsRatio(g), g.sessionSpinCount, g.sessionStatueWinCount,
             g.sessionFeatureWinCount, g.sessionJackpotWinCount, g.sessionWagered, clampToInt32(g.sessionCreditsTotal),
             g.sessionReservedCountA, g.session345Credit, g.sessionWildCredit, g.sessionLevelUpCredit,
             g.sessionCardCredit, clampToInt32(g.sessionReturnBonusCredit), g.sessionReservedCountB,
@@ -265,7 +243,7 @@ void CommonUtiles::sessionEnd() {
 void CommonUtiles::registerUser(const std::string& id, const std::string& name) {
     facebookId = id;
     facebookName = name;
-    const PlayerSnapshot p = playerSnapshot();
+    const PlayerSnapshot p = playerSnapshotFigures();
     if (const auto log = screenHooks().logRegistrationEvent)
         log(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount, p.lastKillStreak,
             p.biggestWinX, "0d:0h:0m:0s");

@@ -10,6 +10,7 @@
 
 #include "catalogue/AssetAccess.h"
 #include "catalogue/CommonUtiles.h"
+#include "catalogue/PlayerSnapshot.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
@@ -726,10 +727,9 @@ void GameControllerView::getUserInfo(HttpClient* client, HttpResponse* response)
         FacebookInterface::sharedInstance()->sendRequests(0);
     } else if (fbIndex == 13) {
         AdsManager::sendEmail();
-        MixPanel::logFriendsShareEvent(clampToInt32(d.credits), d.level + 1, clampToInt32(d.XP), d.purchaseTimes,
-                                       clampToInt32(d.totalMoneySpent), d.killStreakCount, d.lastKillStreak,
-                                       clampToInt32(d.biggestWinX),
-                                       CommonUtiles::getTotalTime(), d.friendCount, 0);
+        const PlayerSnapshot p = takePlayerSnapshot();
+        MixPanel::logFriendsShareEvent(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount,
+                                       p.lastKillStreak, p.biggestWinX, p.playTime, d.friendCount, 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
 #include "catalogue/CommonUtiles.h"
+#include "catalogue/PlayerSnapshot.h"
 #include "daily/AchievementsLayer.h"
 #include "daily/HRUILayer.h"
 #include "engine/Actions.h"
@@ -656,9 +657,9 @@ bool GameControllerView::checkStageAndShowLevelUp() {
         return true;
     }
     const double now = static_cast<double>(Clock::time());
-    MixPanel::logLevelUpEvent(clampToInt32(d.credits), d.level + 1, clampToInt32(d.XP), d.purchaseTimes,
-                              clampToInt32(d.totalMoneySpent), d.killStreakCount, d.lastKillStreak, clampToInt32(d.biggestWinX),
-                              CommonUtiles::getTotalTime(), d.spinCount, d.statueWinCount, d.featureWinCount,
+    const PlayerSnapshot p = takePlayerSnapshot();
+    MixPanel::logLevelUpEvent(p.credits, p.level, p.xp, p.purchaseTimes, p.totalMoneySpent, p.killStreakCount,
+                              p.lastKillStreak, p.biggestWinX, p.playTime, d.spinCount, d.statueWinCount, d.featureWinCount,
                               d.jackpotWinCount, clampToInt32(d.moneyPayed), d.creditsFromTrigger, d.credit345,
                               d.wildCredit, 0, locationIndex, 0, clampToInt32(now - d.levelStartTime));
     d.levelStartTime = now;

@@ -37,18 +37,17 @@ bool hasMethod(const char* method, const char* signature) {
     return bridge::JavaBridge::getStaticMethodInfo(kAppActivityClass, method, signature);
 }
 
+// A method the activity does not have is not called (the bridge counts the attempt as missed).
 template <typename... Args>
 void callVoid(const char* method, const char* signature, const Args&... args) {
-    if (!hasMethod(method, signature)) return;
     bridge::JavaBridge::callStaticVoidMethod(kAppActivityClass, method, signature, args...);
 }
 
 }  // namespace
 
 std::string AdsManager::getCountrycode() {
-    constexpr const char* kSignature = "()Ljava/lang/String;";
-    if (!hasMethod("getCountryCode", kSignature)) return std::string();
-    return bridge::JavaBridge::callStaticStringMethod(kAppActivityClass, "getCountryCode", kSignature);
+    // "" when the activity has no such method.
+    return bridge::JavaBridge::callStaticStringMethod(kAppActivityClass, "getCountryCode", "()Ljava/lang/String;");
 }
 
 void AdsManager::showChartboost() { callVoid("showChartBoostStatic", "()V"); }

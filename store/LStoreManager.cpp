@@ -92,7 +92,15 @@ LStoreManager* LStoreManager::sharedInstance() {
     return instance;
 }
 
-void LStoreManager::registerAtLaunch() { sharedInstance()->ensureTicking(); }
+void LStoreManager::registerAtLaunch() {
+    LStoreManager* manager = sharedInstance();
+    manager->_book.forget();
+    manager->_waiting.clear();
+    manager->_reconciled = false;
+    manager->_inFlight = manager->_lastStarted = 0;
+    manager->_saves.clear();
+    manager->ensureTicking();
+}
 
 // ---- starting ------------------------------------------------------------------------------------
 
@@ -137,7 +145,7 @@ bool LStoreManager::buyProduct(const PendingPurchase& purchase) {
         _inFlight = 0;
     }
     const long long number = _book.add(purchase).number;
-    _inFlight = number;
+    _inFlight = _lastStarted = number;
     _book.save();
     ensureTicking();
     bridge::StorePlugin::getInstance()->purchase(id);
@@ -448,10 +456,6 @@ void LStoreManager::tellFailed(const PendingPurchase& purchase) {
 }
 
 void LStoreManager::reset() {
-    _book.forget();
-    _waiting.clear();
-    _reconciled = false;
-    _inFlight = 0;
-    _saves.clear();
+    registerAtLaunch();
     screens().fill(ScreenEntry{});
 }

@@ -43,7 +43,8 @@ class LStoreManager : public bridge::StoreListener {
 public:
     // The one listener, created and registered with the store plug-in on the first call.
     static LStoreManager* sharedInstance();
-    // The launch's registration of the listener; call it right after StorePlugin::init.
+    // The launch's registration of the listener; call it right after StorePlugin::init. What the
+    // purchase handling holds in memory is read again from the preference store.
     static void registerAtLaunch();
 
     // Asks the store for a fixed product by id (its grant is the table's); true when started.
@@ -88,6 +89,8 @@ public:
 
     // ---- how it stands ----
     bool purchaseWaiting() const { return _inFlight != 0; }
+    // The record number of the purchase started last in this run (0: none).
+    long long lastStarted() const { return _lastStarted; }
     size_t reportsWaiting() const { return _waiting.size(); }
     PurchaseBook& book() { return _book; }
 
@@ -124,5 +127,6 @@ private:
     std::vector<Waiting> _waiting;
     bool _reconciled = false;
     long long _inFlight = 0;                  // the record of this run waiting for the store
+    long long _lastStarted = 0;
     std::map<long long, unsigned long> _saves;  // record -> profileUploadsSent after its grant's save
 };

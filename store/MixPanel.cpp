@@ -5,10 +5,10 @@
 
 namespace {
 
-// Calls the activity's static void method when it has one.
+// Calls the activity's static void method; one it does not have is not called (the bridge counts
+// the attempt as missed).
 template <typename... Args>
 void send(const char* method, const char* signature, const Args&... args) {
-    if (!bridge::JavaBridge::getStaticMethodInfo(kAppActivityClass, method, signature)) return;
     bridge::JavaBridge::callStaticVoidMethod(kAppActivityClass, method, signature, args...);
 }
 

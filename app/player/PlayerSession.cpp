@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/player/AnswerFields.h"
+#include "bridge/StorePlugin.h"
 #include "catalogue/CommonUtiles.h"
 #include "catalogue/Globals.h"
 #include "catalogue/ServerConfig.h"
@@ -31,6 +32,7 @@
 #include "state/JsonText.h"
 #include "state/NetworkLayer.h"
 #include "state/ProfileSync.h"
+#include "store/LStoreManager.h"
 
 using namespace engine;
 using player::intOf;
@@ -151,6 +153,11 @@ bool PlayerSession::startUp() {
     files->addSearchPath(SLOTGAME_RESOURCES_DIR);
     // The missing art stands in at the sizes of the game's placeholder manifest.
     PlaceholderManifest::getInstance()->load(PlaceholderManifest::kFileName);
+
+    // The launch starts the store plug-in (it reads its unfinished purchases from the writable
+    // directory) and registers the purchase handling right after, so no success goes unheard.
+    bridge::StorePlugin::getInstance()->init(nullptr);
+    LStoreManager::registerAtLaunch();
 
     // The launch: the window's scale globals and the random generators.
     winSize = Director::getInstance()->getWinSize();

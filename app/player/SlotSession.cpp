@@ -151,7 +151,8 @@ bool SlotSession::stepUntilIdle() {
         }
         // A player taps a popup that waits for a tap, a moment after it shows.
         std::string miss;
-        if (++frames % 30 == 0 && !tapWaitingPopup(&miss) && !miss.empty()) return fail(miss);
+        if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaitingPopup(&miss) && !miss.empty())
+            return fail(miss);
         _player.harness().step();
     }
     return true;

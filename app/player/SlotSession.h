@@ -83,6 +83,9 @@ public:
 
     // Called after every spin played (a line of output) and before the next one.
     std::function<void(const SlotSpinReport&)> onSpin;
+    // Asked, before the player taps a popup that waits for a tap, whether it taps something of its
+    // own there instead (a video button, say); true when it did.
+    std::function<bool()> onWaitingPopup;
     // Called with the text of every notice the game shows the player about saving progress (the
     // network warning, progress that cannot be saved).
     std::function<void(const std::string&)> onNotice;

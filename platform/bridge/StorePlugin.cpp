@@ -73,6 +73,8 @@ bool LocalStorePlugin::save() const {
 }
 
 void LocalStorePlugin::init(const char* config) {
+    // The store's start reads what it keeps anew (the writable directory of this moment).
+    _loaded = false;
     load();
     ++_initCount;
     _config = config ? config : "";

@@ -76,9 +76,9 @@ public:
 // A success gets the transaction id "local-N" (N counts up from 1 for one writable directory)
 // and stays unfinished until finishTransaction. The unfinished successes and the counter are kept
 // in kStateFile under the writable path, written before the success is reported, so they outlast
-// the process: init reports every unfinished success again (after its onInitialized, by the
-// delivery mode; one that finds no listener is reported at the next init). The file is read at
-// the first init or purchase after construction or reset(), from the writable path of that moment.
+// the process: init reads the file anew (from the writable path of that moment) and reports every
+// unfinished success again (after its onInitialized, by the delivery mode; one that finds no
+// listener is reported at the next init). A purchase before any init reads the file first.
 class LocalStorePlugin : public StorePlugin {
 public:
     static LocalStorePlugin* getInstance();

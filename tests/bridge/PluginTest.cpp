@@ -6,7 +6,7 @@
 #include "bridge/StorePlugin.h"
 #include "engine/FileUtils.h"
 #include "engine/MainQueue.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 
 using namespace bridge;
 
@@ -50,7 +50,7 @@ protected:
         LocalStorePlugin::getInstance()->reset();
         engine::MainQueue::getInstance().drain();
     }
-    statetest::ScopedWritablePath dir;  // the store keeps its unfinished successes there
+    testsupport::ScopedWritablePath dir;  // the store keeps its unfinished successes there
     LocalSocialPlugin* social = LocalSocialPlugin::getInstance();
     LocalStorePlugin* store = LocalStorePlugin::getInstance();
 };

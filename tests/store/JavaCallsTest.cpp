@@ -13,7 +13,7 @@
 #include "catalogue/PlayerSnapshot.h"
 #include "engine/UserDefault.h"
 #include "state/GameData.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 #include "store/AdsManager.h"
 #include "store/Iap_Manager.h"
 #include "store/JavaActivity.h"
@@ -52,7 +52,7 @@ protected:
         JavaBridge::getInstance().reset();
         _cData = previous;
     }
-    statetest::ScopedWritablePath dir;
+    testsupport::ScopedWritablePath dir;
     GameData record;
     GameData* previous = nullptr;
 };
@@ -106,10 +106,12 @@ TEST_F(JavaCallsTest, EachOperationCallsItsMethodBySignatureWithItsArgumentsInOr
     }
     EXPECT_EQ(java.missedCallCount(), 0u);
 
-    // Without the methods nothing is called and nothing breaks.
+    // Without the methods nothing is called and nothing breaks; the attempts count as missed, but
+    // no video is asked for without the video method.
     java.reset();
     for (const Case& c : cases) c.call();
     EXPECT_EQ(java.callCount(), 0u);
+    EXPECT_EQ(java.missedCallCount(), std::size(cases) - 1);
     EXPECT_EQ(AdsManager::getCountrycode(), "");
     java.setStaticMethodAnswer(kAppActivityClass, "getCountryCode", "()Ljava/lang/String;", std::string("US"));
     EXPECT_EQ(AdsManager::getCountrycode(), "US");

@@ -230,7 +230,7 @@ protected:
         return false;
     }
 
-    statetest::ScopedWritablePath dir;
+    testsupport::ScopedWritablePath dir;
     engine::TestHarness harness;
     std::unique_ptr<GameData> record;
     GameData* previous = nullptr;

@@ -21,7 +21,7 @@
 #include "engine/UserDefault.h"
 #include "state/GameData.h"
 #include "state/ProfileSync.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 #include "store/AdsManager.h"
 #include "store/JavaActivity.h"
 #include "store/LStoreManager.h"
@@ -108,7 +108,7 @@ protected:
 
     int code() const { return engine::UserDefault::getInstance()->getIntegerForKey("purchase", 0); }
 
-    statetest::ScopedWritablePath dir;
+    testsupport::ScopedWritablePath dir;
     engine::TestHarness harness;
     testsupport::CapturingServer server;
     GameData record;
