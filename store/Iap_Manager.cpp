@@ -41,6 +41,17 @@ const char* labelOf(int product) {
 
 int today() { return static_cast<int>(engine::Clock::time() / 86400); }
 
+// The item an item pack grants.
+kSpecialItemType itemOf(GrantGroup group) {
+    switch (group) {
+        case GrantGroup::WheelSpins:
+        case GrantGroup::PromoSpins: return kSpecialItemWheelSpin;
+        case GrantGroup::Tickets:
+        case GrantGroup::PromoTickets: return kSpecialItemTicket;
+        default: return kSpecialItemScratcher;
+    }
+}
+
 // The entry of iapProductIds of a family member (three entries from `first`), or -1.
 int familyMember(const char* id, int first) {
     if (id == nullptr) return -1;
@@ -70,24 +81,18 @@ void grantFixed(int product, int tier = 0) {
             break;
         case GrantGroup::PromoScratch:
         case GrantGroup::PromoSpins:
-        case GrantGroup::PromoTickets: {
-            const kSpecialItemType kind = g.group == GrantGroup::PromoScratch ? kSpecialItemScratcher
-                                          : g.group == GrantGroup::PromoSpins ? kSpecialItemWheelSpin
-                                                                              : kSpecialItemTicket;
+        case GrantGroup::PromoTickets:
             if (product == 30 || product == 31) d.scratchPurchased = true;  // promotional scratch packs 2 and 3
-            addSpecialItem(kind, g.count, kItemAddFromPurchase, g.price);
+            addSpecialItem(itemOf(g.group), g.count, kItemAddFromPurchase, g.price);
             purchaseEvent(g.price, 0, labelOf(product));
             saveUserInfo();
             break;
-        }
         case GrantGroup::WheelSpins:
         case GrantGroup::Tickets:
         case GrantGroup::ScratchCards: {
-            const kSpecialItemType kind = g.group == GrantGroup::WheelSpins ? kSpecialItemWheelSpin
-                                          : g.group == GrantGroup::Tickets  ? kSpecialItemTicket
-                                                                            : kSpecialItemScratcher;
-            addSpecialItem(kind, g.count, kItemAddFromPurchase, g.price);
+            addSpecialItem(itemOf(g.group), g.count, kItemAddFromPurchase, g.price);
             saveUserInfo();
+            // Spins and tickets report the count owned after the grant; scratch cards 0.
             const double owned = g.group == GrantGroup::WheelSpins ? d.whSpins : g.group == GrantGroup::Tickets ? d.bofTickets : 0;
             purchaseEvent(g.price, owned, labelOf(product));
             break;

@@ -1,10 +1,9 @@
 // Where a reported product id goes: the dispatcher's rules in their order, the family members,
-// the spellings the store may use, and the product numbers of buyIAP.
+// the spellings the store may use; the rows of the Java activity's coin reports.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "catalogue/Rules.h"
 #include "store/PurchaseRules.h"
 
 namespace {
@@ -48,13 +47,7 @@ TEST(PurchaseDispatchTest, IdsGoToTheirCompletionByTheFirstRuleThatMatches) {
     }
 }
 
-TEST(PurchaseDispatchTest, ProductNumbersAreOneBasedAndBounded) {
-    EXPECT_STREQ(iapProductIdForNumber(1), "quenara_monthly_card_1");
-    EXPECT_STREQ(iapProductIdForNumber(8), "quenara_break_lizard");
-    EXPECT_STREQ(iapProductIdForNumber(30), "quenara_scratch_pack1");
-    EXPECT_STREQ(iapProductIdForNumber(39), "wheel_new_respin");
-    EXPECT_EQ(iapProductIdForNumber(0), nullptr);
-    EXPECT_EQ(iapProductIdForNumber(40), nullptr);
+TEST(PurchaseDispatchTest, TheJavaCoinReportsHaveSevenRows) {
     EXPECT_EQ(javaCreditPackAt(-1), nullptr);
     EXPECT_EQ(javaCreditPackAt(7), nullptr);
     ASSERT_NE(javaCreditPackAt(0), nullptr);

@@ -219,6 +219,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // Launches again, restores the player and lets the store's repeated reports be handled.
+    void relaunch() {
+        startSession();
+        ASSERT_TRUE(restore());
+        ASSERT_TRUE(settle());
+    }
     bool settle() {
         for (int i = 0; i < 5000; ++i) {
             frames(1);
@@ -247,18 +253,14 @@ TEST_F(PurchaseRestartTest, StoppingBetweenTheGrantAndItsSaveGrantsTheStoresRepe
     ServerConfig::setHost(server().baseUrl());
     ASSERT_DOUBLE_EQ(serverCredits(), start);
 
-    startSession();
-    ASSERT_TRUE(restore());
-    ASSERT_TRUE(settle());
+    relaunch();
     EXPECT_DOUBLE_EQ(record->credits, start + 30000000);
     EXPECT_DOUBLE_EQ(serverCredits(), start + 30000000);
     EXPECT_TRUE(store()->unfinishedTransactions().empty());
 
     // And once more: nothing is left to grant.
     stopSession();
-    startSession();
-    ASSERT_TRUE(restore());
-    ASSERT_TRUE(settle());
+    relaunch();
     EXPECT_DOUBLE_EQ(record->credits, start + 30000000);
 }
 
@@ -272,9 +274,7 @@ TEST_F(PurchaseRestartTest, StoppingBetweenTheSaveAndTheFinishGrantsNothingMore)
     stopSession();
     ASSERT_DOUBLE_EQ(serverCredits(), start + 30000000);
 
-    startSession();
-    ASSERT_TRUE(restore());
-    ASSERT_TRUE(settle());
+    relaunch();
     EXPECT_DOUBLE_EQ(record->credits, start + 30000000);
     EXPECT_DOUBLE_EQ(serverCredits(), start + 30000000);
     EXPECT_TRUE(store()->unfinishedTransactions().empty());
