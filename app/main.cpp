@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
                     StorePlay::outcomeName(storeOutcome));
         bool ok = session.run();
         const unsigned long uploadsAtLeave = profileUploadsSent;
+        if (!store.videoMiss().empty()) {
+            ok = false;
+            session.player().fail(store.videoMiss());
+        }
         // The lobby is not built yet: the player buys the lizard bank where it is, after the machine.
         if (ok && session.summary().restoreProblem.empty()) {
             std::printf("the lizard bank is bought after leaving the machine (no lobby yet)\n");

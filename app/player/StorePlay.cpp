@@ -90,8 +90,9 @@ bool StorePlay::onWaitingPopup() {
         return false;
     }
     if (!results || results->isClosing() || !results->doubleButton || !results->doubleButton->isEnabled()) return false;
-    if (!pressMenuItem(results->doubleButton)) return false;
+    // One try: a tap the button does not take (something drawn over it) is kept as a miss.
     _videoTapped = true;
+    if (!tapMenuItem(results->doubleButton, &_videoMiss)) return false;
     _videoPopup = results;
     return true;
 }

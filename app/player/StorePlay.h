@@ -38,6 +38,8 @@ public:
     void installActivity();
     // Taps the first video button met, once; true when it tapped.
     bool onWaitingPopup();
+    // Not empty: the video button did not take the tap (what took it instead).
+    const std::string& videoMiss() const { return _videoMiss; }
     // Buys the lizard bank where the player is and waits for the answer, its grant and its save;
     // `line` says what came of it. False (with `line` saying why) when no answer came in time.
     bool buyLizardBank(PlayerSession& player, std::string& line);
@@ -55,4 +57,5 @@ private:
     bool _videoCounted = false;
     const ResultsShow* _videoPopup = nullptr;
     int _videosRewarded = 0;
+    std::string _videoMiss;
 };

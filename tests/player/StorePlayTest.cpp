@@ -66,6 +66,7 @@ TEST_F(StorePlayTest, TheLizardBankIsBoughtByTheStoresOutcomeAndTheFirstVideoPay
         EXPECT_EQ(s.purchases, c.purchases);
         EXPECT_DOUBLE_EQ(s.dollarsBooked, c.purchases * 2.99);
         EXPECT_DOUBLE_EQ(session.record().credits, before + (c.purchases ? bank : 0));
+        EXPECT_EQ(store.videoMiss(), "");
         EXPECT_EQ(s.videosRewarded, 1);
         EXPECT_EQ(s.javaCalls.at("showRewardVideoStatic"), 1);
         EXPECT_EQ(s.javaCalls.count("logBuyIapEvent"), c.purchases ? 1u : 0u);
