@@ -11,4 +11,6 @@ float fScaleY = 1.0f;
 double realX = 960.0 / 1152.0;
 double realY = 640.0 / 784.0;
 double realN = 960.0 / 1152.0 < 640.0 / 784.0 ? 960.0 / 1152.0 : 640.0 / 784.0;
+float fScaleRetina = 1.0f;
+float mult = 2.0f;
 engine::Point pos[kBonusSymbolPlaceCount] = {};

@@ -21,6 +21,9 @@ extern float fScaleY;
 extern double realN;
 extern double realX;
 extern double realY;
+// The window width in pixels over its width in points, and twice fScaleN.
+extern float fScaleRetina;
+extern float mult;
 // Screen places of the bonus symbols of the last bonus-winning spin, handed from the slot screen
 // to the bonus-triggered overlay; the number of valid entries travels with it
 // (spinState::bonusSymbolCount). Entries past that count keep what an earlier trigger left.

@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/Scene.h"
+#include "state/GameData.h"
+
 std::vector<WorldLayer*> WorldLayer::instances;
+
+engine::Scene* WorldLayer::scene(bool flag) {
+    if (_cData) _cData->worldSceneFlag = flag;
+    engine::Scene* s = engine::Scene::create();
+    if (WorldLayer* layer = create()) s->addChild(layer);
+    return s;
+}
 
 WorldLayer* WorldLayer::create() { return engine::createObject<WorldLayer>(); }
 

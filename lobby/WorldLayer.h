@@ -8,8 +8,14 @@
 
 #include "engine/Layer.h"
 
+namespace engine {
+class Scene;
+}
+
 class WorldLayer : public engine::Layer {
 public:
+    // Keeps the flag in GameData::worldSceneFlag and returns a new scene holding a new lobby.
+    static engine::Scene* scene(bool flag);
     static WorldLayer* create();
     bool init() override;
     ~WorldLayer() override;

@@ -33,15 +33,9 @@ float asFloat(const engine::Value& v) {
 }
 
 void applyFirstRunDefaults(GameData& d) {
-    // Written by the loading scene from the local preferences just before this reset.
-    const double bonusSpinResult = d.bonusSpinResult;
-    const double killStreakResult = d.killStreakResult;
-    const double jackpotSpinResult = d.jackpotSpinResult;
-
+    // The whole record, the results the loading scene has just read from the local preferences
+    // ("bscr", "ksr", "jpcr") included.
     d = GameData{};
-    d.bonusSpinResult = bonusSpinResult;
-    d.killStreakResult = killStreakResult;
-    d.jackpotSpinResult = jackpotSpinResult;
 
     d.stageLength = 33;
     d.noLossToSwitch = 100;

@@ -164,16 +164,16 @@ void NetworkLayer::getUserInfo(engine::HttpClient* client, engine::HttpResponse*
     getPromoTime();
 }
 
-void NetworkLayer::userInfoFailed() {
+bool NetworkLayer::userInfoFailed() {
     ++_userInfoFailures;
     if (_userInfoFailures > userInfoRepeats) {
         engine::log("getUserInfo: %d failed answers in a row; giving up", _userInfoFailures);
         _userInfoFailures = 0;
-        return;
+        return false;
     }
     if (userInfoPause <= 0.0) {
         getUserInfoRequest();
-        return;
+        return true;
     }
     std::weak_ptr<int> token = _repeatToken;
     runOnMainThreadAt(engine::Clock::now() + userInfoPause, [this, token]() {
@@ -181,6 +181,7 @@ void NetworkLayer::userInfoFailed() {
         if (token.expired()) return;
         getUserInfoRequest();
     });
+    return true;
 }
 
 void NetworkLayer::setUserInfoRetryPolicy(int maxRepeats, double pauseSeconds) {

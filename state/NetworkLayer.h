@@ -153,8 +153,14 @@ protected:
     // Every listed request loses its callback and is released.
     ~NetworkLayer();
 
+    // The bounded repeats of the user-info request, for overrides of getUserInfo: a failed answer
+    // sends getUserInfoRequest again after the pause and returns true, or, once the repeats in a
+    // row are used up, starts the count afresh and returns false (the caller decides what the
+    // player sees). A usable answer ends the run of failures.
+    bool userInfoFailed();
+    void userInfoAnswered() { _userInfoFailures = 0; }
+
 private:
-    void userInfoFailed();
 
     std::vector<engine::HttpRequest*> networkRequests;
     int _userInfoFailures = 0;

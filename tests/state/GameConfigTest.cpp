@@ -87,7 +87,7 @@ TEST_F(GameConfigTest, UnreadableFilesCountAsEmpty) {
     }
 }
 
-TEST_F(GameConfigTest, FirstRunResetClearsTheRecordButKeepsTheLocalResults) {
+TEST_F(GameConfigTest, FirstRunResetClearsTheRecordWithTheLocalResults) {
     record.credits = 5;
     record.level = 40;
     record.XP = 12;
@@ -103,9 +103,9 @@ TEST_F(GameConfigTest, FirstRunResetClearsTheRecordButKeepsTheLocalResults) {
     EXPECT_EQ(record.XP, 0.0);
     EXPECT_EQ(record.lizardBank, 0.0);
     EXPECT_TRUE(record.reelStrips[1].empty());
-    EXPECT_EQ(record.bonusSpinResult, 11.5);
-    EXPECT_EQ(record.killStreakResult, 2.0);
-    EXPECT_EQ(record.jackpotSpinResult, 300.0);
+    EXPECT_EQ(record.bonusSpinResult, 0.0);
+    EXPECT_EQ(record.killStreakResult, 0.0);
+    EXPECT_EQ(record.jackpotSpinResult, 0.0);
 }
 
 TEST_F(GameConfigTest, LuckBitsComeFromTheSeededGenerator) {
