@@ -9,6 +9,7 @@
 #include "bridge/JavaBridge.h"
 #include "catalogue/ServerConfig.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "lobby/IntroLayer.h"
 #include "lobby/StartUpFixture.h"
 #include "state/GameData.h"
@@ -205,6 +206,52 @@ TEST_F(StartUpSessionTest, PictureOnlyWhenNoneIsStored) {
                    : std::vector<std::string>{"getUserInfo", "photo", "getPromoTime", "notification"};
         EXPECT_EQ(chain(), expected);
         EXPECT_EQ(files->isFileExist(files->getWritablePath() + "mainPhoto.jpg"), !stored);
+    }
+}
+
+// The two picture names take turns; the new one is written before the other goes, so a body that
+// cannot be saved leaves the player the picture there was.
+TEST_F(StartUpSessionTest, PictureIsWrittenBeforeTheOtherGoes) {
+    const struct {
+        const char* name;
+        std::vector<const char*> stored;
+        bool succeeded;
+        std::string body;
+        std::vector<const char*> after;
+    } cases[] = {
+        {"first picture", {}, true, kPicture, {"mainPhoto.jpg"}},
+        {"after mainPhoto.jpg", {"mainPhoto.jpg"}, true, kPicture, {"mainPhoto1.jpg"}},
+        {"after mainPhoto1.jpg", {"mainPhoto1.jpg"}, true, kPicture, {"mainPhoto.jpg"}},
+        {"a body that is no picture", {"mainPhoto.jpg"}, true, "\x89PNG but cut off", {"mainPhoto.jpg"}},
+        {"a GIF", {"mainPhoto1.jpg"}, true, "GIF89a....", {"mainPhoto1.jpg"}},
+        {"an error object", {"mainPhoto.jpg"}, true, R"({"error":{"code":1}})", {"mainPhoto.jpg"}},
+        {"a failed download", {"mainPhoto.jpg"}, false, kPicture, {"mainPhoto.jpg"}},
+    };
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        proxy->hold();
+        runLoadingScene();
+        ASSERT_NE(loading(), nullptr);
+        const std::string dir = files->getWritablePath();
+        for (const char* name : c.stored) ASSERT_TRUE(files->writeStringToFile("old", dir + name));
+        engine::RefPtr<engine::HttpRequest> request(new engine::HttpRequest());
+        request->release();
+        engine::RefPtr<engine::HttpResponse> response(new engine::HttpResponse(request.get()));
+        response->release();
+        response->getResponseData()->assign(c.body.begin(), c.body.end());
+        response->setSucceed(c.succeeded);
+        const size_t promoCalls = loading()->callsSent().size();
+        loading()->setPhoto(nullptr, response.get());
+        std::vector<const char*> present;
+        for (const char* name : {"mainPhoto.jpg", "mainPhoto1.jpg"})
+            if (files->isFileExist(dir + name)) present.push_back(name);
+        ASSERT_EQ(present.size(), c.after.size());
+        for (size_t i = 0; i < present.size(); ++i) EXPECT_STREQ(present[i], c.after[i]);
+        // The session goes on in every case.
+        ASSERT_EQ(loading()->callsSent().size(), promoCalls + 1);
+        EXPECT_EQ(loading()->callsSent().back(), "getPromoTime");
     }
 }
 
