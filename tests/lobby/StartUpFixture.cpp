@@ -17,6 +17,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
+#include "engine/Random.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
@@ -147,6 +148,7 @@ void StartUpTest::SetUp() {
                                bridge::JavaValue(std::string("US")));
     java.registerStaticMethod(kAppActivityClass, "rateUSStatic", "()V");
     NetworkLayer::setUserInfoRetryPolicy(2, 1.0);
+    engine::Random::seed(2024);  // as the launch seeds them, for the scenes run without it
     LoadingScene::setExitFunction([this] { ++exits; });
     facebookId.clear();
     facebookName.clear();
