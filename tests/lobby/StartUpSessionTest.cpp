@@ -10,6 +10,7 @@
 #include "catalogue/ServerConfig.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
+#include "engine/Scene.h"
 #include "lobby/IntroLayer.h"
 #include "lobby/StartUpFixture.h"
 #include "state/GameData.h"
@@ -253,6 +254,23 @@ TEST_F(StartUpSessionTest, PictureIsWrittenBeforeTheOtherGoes) {
         ASSERT_EQ(loading()->callsSent().size(), promoCalls + 1);
         EXPECT_EQ(loading()->callsSent().back(), "getPromoTime");
     }
+}
+
+// A scene that has left drops its late answers and a repeat still waiting for its pause.
+TEST_F(StartUpSessionTest, NothingReachesTheSceneOnceItHasLeft) {
+    prepare(Player::Returning);
+    script("getUserInfo", {status(503)});
+    runLoadingScene();
+    ASSERT_TRUE(runUntil([&] { return requestsTo("getUserInfo").size() == 1 &&
+                                      engine::HttpClient::getInstance()->getPendingRequestCount() == 0; }));
+    proxy->hold();  // the winners' answer, if still owed, comes late
+    harness->runScene(engine::Scene::create());
+    harness->stepSeconds(3);  // past the repeat's pause
+    proxy->release();
+    ASSERT_TRUE(testsupport::pumpUntilNoRequestPending());
+    harness->step();
+    EXPECT_EQ(requestsTo("getUserInfo").size(), 1u);
+    EXPECT_EQ(chain(), std::vector<std::string>{"getUserInfo"});
 }
 
 TEST_F(StartUpSessionTest, JackpotWinnersByTheirNumbers) {
