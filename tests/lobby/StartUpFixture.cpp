@@ -111,7 +111,7 @@ std::string StartUpTest::uniqueId() {
 void StartUpTest::SetUp() {
     DevServerSuite::SetUp();
     engine::setLogQuiet(true);
-    writable = std::make_unique<statetest::ScopedWritablePath>();
+    writable = std::make_unique<testsupport::ScopedWritablePath>();
     proxy = std::make_unique<CapturingServer>();
     ASSERT_TRUE(proxy->running());
     {

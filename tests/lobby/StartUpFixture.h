@@ -16,7 +16,7 @@
 
 #include "engine/TestHarness.h"
 #include "lobby/LoadingScene.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 #include "support/DevServerFixture.h"
 
 namespace lobbytest {
@@ -85,7 +85,7 @@ protected:
     std::vector<StageSeen> stages;
     double seenAt(Stage stage) const;  // -1 when not seen
 
-    std::unique_ptr<statetest::ScopedWritablePath> writable;
+    std::unique_ptr<testsupport::ScopedWritablePath> writable;
     std::unique_ptr<CapturingServer> proxy;
     std::unique_ptr<engine::TestHarness> harness;
     int exits = 0;
