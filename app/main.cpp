@@ -1,9 +1,13 @@
-// The headless game executable: it plays a machine. It starts the local game server in this
-// process (or uses the one named by --server), registers a new guest through the start-up
-// requests, enters a machine as the transition scene does (its reel rules downloaded), opens the
-// slot screen and plays a number of spins by tapping its spin button through the engine, then
-// leaves the machine (the profile upload) and prints a summary. It exits with 1 when a step fails
-// or the player's progress did not reach the server.
+// The headless game executable: it launches the game and plays a machine. It starts the local
+// game server in this process (or uses the one named by --server), launches the application
+// object on a fresh install (the loading scene registers a new guest, the promotion times and the
+// notification schedule follow, the intro layer cross-fades into the lobby), enters a machine as
+// the transition scene does (its reel rules downloaded), opens the slot screen and plays a number
+// of spins by tapping its spin button through the engine, leaves the machine (the profile upload),
+// sends the app to the background and back (one more upload) and prints a summary. Last it
+// launches the app again on the same install: the returning player must get back the credits and
+// the level the first run left with. It exits with 1 when a step fails, the player's progress did
+// not reach the server or the returning player did not get it back.
 //
 // Back where the player is, it buys the lizard bank from the local store (whose outcome --store
 // chooses) and reports the purchases, the rewarded videos and the Java activity's calls.
@@ -12,6 +16,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +59,22 @@ bool parseInt(const char* text, long low, long high, long& out) {
     if (*end != '\0' || v < low || v > high) return false;
     out = v;
     return true;
+}
+
+// One line per stage of the start-up.
+void printStage(const StartUpStage& s) {
+    std::string calls;
+    for (const std::string& call : s.calls) calls += (calls.empty() ? "" : " ") + call;
+    std::printf("start-up  %-23s player %s  credits %s  level %d  requests [%s]  %.1f s\n", s.name.c_str(),
+                s.playerId.empty() ? "-" : s.playerId.c_str(), numberWithCommas(s.credits).c_str(), s.level + 1,
+                calls.c_str(), s.gameSeconds);
+}
+
+void printNotice(const std::string& text) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::printf("the player is told: %s\n", line.c_str());
 }
 
 // The peak resident memory of the process, in MiB.
@@ -129,6 +150,11 @@ int main(int argc, char** argv) {
     options.writableDir = pattern;
 
     int rc = 0;
+    struct {
+        std::string playerId;
+        double credits = 0;
+        int level = 0;
+    } left;  // what the first run left the server with
     {
         SlotSession session(options);
         StorePlay store(storeOutcome);
@@ -143,12 +169,8 @@ int main(int argc, char** argv) {
                 session.harness().step();
             }
         };
-        session.onNotice = [](const std::string& text) {
-            std::string line = text;
-            for (char& c : line)
-                if (c == '\n') c = ' ';
-            std::printf("the player is told: %s\n", line.c_str());
-        };
+        session.onNotice = printNotice;
+        session.player().onStartUpStage = printStage;
         std::printf("slotgame: game server %s%s, machine %d, %d spins%s, store %s\n", options.serverUrl.c_str(),
                     server ? " (in this process)" : "", options.machine, options.spins,
                     options.seeded ? (", seed " + std::to_string(options.seed)).c_str() : "",
@@ -215,12 +237,69 @@ int main(int argc, char** argv) {
                 rc = 1;
             }
         }
+        // The app to the background and back: the profile goes up once more.
+        if (ok) {
+            unsigned long uploads = 0;
+            if (!session.player().backgroundTrip(uploads)) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "slotgame: %s\n", session.error().c_str());
+                rc = 1;
+            } else {
+                std::printf("background and back: %lu profile upload%s\n", uploads, uploads == 1 ? "" : "s");
+                if (uploads != 1 && s.restoreProblem.empty()) {
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "slotgame: the trip to the background took %lu profile uploads, not one\n",
+                                 uploads);
+                    rc = 1;
+                }
+            }
+            const ProfileUploadStatus status = profileUploadStatus();
+            if (status.unsent && rc == 0) {
+                std::fprintf(stderr, "slotgame: the background's profile did not reach the game server\n");
+                rc = 1;
+            }
+            left.playerId = s.playerId;
+            left.credits = session.record().credits;
+            left.level = session.record().level;
+        }
         if (screenshots) {
             std::printf("wrote %zu picture(s) into %s\n", screenshots->getFiles().size(),
                         screenshots->getDirectory().c_str());
             for (const auto& f : screenshots->getFiles()) std::printf("  %s\n", f.c_str());
             if (screenshots->getFailures() > 0 && rc == 0) rc = 1;
             screenshots.reset();
+        }
+    }
+    // The app launched again on the same install: a returning player, asked for and not registered,
+    // who gets back what the first run left.
+    if (rc == 0) {
+        std::printf("slotgame: the app launched again on the same install\n");
+        PlayerSession again(options);
+        again.onStartUpStage = printStage;
+        again.onNotice = printNotice;
+        if (!again.startUp()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "slotgame: %s\n", again.error().c_str());
+            rc = 1;
+        } else {
+            const auto& calls = again.startUpCalls();
+            const bool asked = std::find(calls.begin(), calls.end(), "getUserInfo") != calls.end();
+            const bool registered = std::find(calls.begin(), calls.end(), "createUser") != calls.end();
+            const GameData& d = again.record();
+            if (asked && !registered && again.playerId() == left.playerId && d.credits == left.credits &&
+                d.level == left.level && again.restoreProblem().empty()) {
+                std::printf("returning player: ok (player %s, credits %s, level %d)\n", again.playerId().c_str(),
+                            numberWithCommas(d.credits).c_str(), d.level + 1);
+            } else {
+                std::fflush(stdout);
+                std::fprintf(stderr,
+                             "slotgame: returning player: player %s (left %s), credits %s (left %s), level %d (left %d)%s%s%s\n",
+                             again.playerId().c_str(), left.playerId.c_str(), numberWithCommas(d.credits).c_str(),
+                             numberWithCommas(left.credits).c_str(), d.level + 1, left.level + 1,
+                             asked ? "" : ", not asked for", registered ? ", registered again" : "",
+                             again.restoreProblem().empty() ? "" : (", " + again.restoreProblem()).c_str());
+                rc = 1;
+            }
         }
     }
     engine::HttpClient::destroyInstance();

@@ -18,6 +18,7 @@
 #include "slot/GameControllerView.h"
 #include "slot/SlotScreenGlobals.h"
 #include "state/ProfileSync.h"
+#include "store/LStoreManager.h"
 
 using namespace engine;
 
@@ -71,6 +72,9 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     bridge::SocialPlugin::getInstance()->init();
     bridge::StorePlugin::getInstance()->init(nullptr);
+    // The purchase handling listens from here on: a success the store redelivers at its init
+    // (or any later one) is never unheard.
+    LStoreManager::registerAtLaunch();
 
     const Size size = director->getVisibleSize();
     applyLayoutScale(size, layoutScaleFor(size, director->getWinSizeInPixels().width));

@@ -1,6 +1,6 @@
 #pragma once
 // Typed reads of the members of a game-server answer: a member that is missing or of another type
-// gives the fallback (or false).
+// gives the fallback.
 #include <rapidjson/document.h>
 
 #include <string>
@@ -10,13 +10,6 @@ namespace player {
 inline int intOf(const rapidjson::Value& doc, const char* name, int fallback = 0) {
     auto it = doc.FindMember(name);
     return it != doc.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
-}
-
-inline bool numberOf(const rapidjson::Value& doc, const std::string& name, double& out) {
-    auto it = doc.FindMember(name.c_str());
-    if (it == doc.MemberEnd() || !it->value.IsNumber()) return false;
-    out = it->value.GetDouble();
-    return true;
 }
 
 inline std::string textOf(const rapidjson::Value& doc, const char* name) {

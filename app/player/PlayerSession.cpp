@@ -1,16 +1,12 @@
 #include "app/player/PlayerSession.h"
 
-#include <rapidjson/document.h>
-#include <stdlib.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <limits>
+#include <optional>
 #include <thread>
 
 #include "app/player/AnswerFields.h"
 #include "bridge/StorePlugin.h"
 #include "catalogue/CommonUtiles.h"
+#include "bridge/JavaBridge.h"
 #include "catalogue/Globals.h"
 #include "catalogue/ServerConfig.h"
 #include "engine/Clock.h"
@@ -19,25 +15,25 @@
 #include "engine/HttpClient.h"
 #include "engine/MainQueue.h"
 #include "engine/PlaceholderManifest.h"
-#include "engine/Random.h"
+#include "engine/Scene.h"
 #include "engine/TestHarness.h"
 #include "engine/UserDefault.h"
 #include "lobby/FacebookInterface.h"
+#include "lobby/GameApplication.h"
+#include "lobby/IntroLayer.h"
+#include "lobby/LoadingScene.h"
+#include "lobby/WorldLayer.h"
 #include "slot/GameControllerView.h"
 #include "slot/SlotScreenGlobals.h"
 #include "slot/math/SlotMath.h"
 #include "slot/reels/ReelGlobals.h"
-#include "state/GameConfig.h"
 #include "state/GameData.h"
-#include "state/JsonText.h"
 #include "state/NetworkLayer.h"
 #include "state/ProfileSync.h"
 #include "store/LStoreManager.h"
+#include "store/JavaActivity.h"
 
 using namespace engine;
-using player::intOf;
-using player::numberOf;
-using player::textOf;
 
 namespace {
 
@@ -79,7 +75,11 @@ PlayerSession::~PlayerSession() {
     _requests.reset();
     HttpClient::getInstance();  // answers still owed are dropped by their cleared callbacks
     _harness.reset();
-    if (_record) _cData = _previousRecord;
+    if (_launched) {
+        GameApplication::destroyInstance();
+        LoadingScene::destroyGameRecord();
+        _cData = _previousRecord;
+    }
 }
 
 bool PlayerSession::fail(const std::string& why) {
@@ -137,6 +137,9 @@ bool PlayerSession::finishProfileUploads() {
 
 // ---- start-up ------------------------------------------------------------------------------------
 
+GameData& PlayerSession::record() { return *_cData; }
+const GameData& PlayerSession::record() const { return *_cData; }
+
 bool PlayerSession::startUp() {
     _wallStart = std::chrono::steady_clock::now();
     if (_options.serverUrl.empty()) return fail("no game server address");
@@ -154,202 +157,140 @@ bool PlayerSession::startUp() {
     // The missing art stands in at the sizes of the game's placeholder manifest.
     PlaceholderManifest::getInstance()->load(PlaceholderManifest::kFileName);
 
-    // The launch starts the store plug-in (it reads its unfinished purchases from the writable
-    // directory) and registers the purchase handling right after, so no success goes unheard.
-    bridge::StorePlugin::getInstance()->init(nullptr);
-    LStoreManager::registerAtLaunch();
-
-    // The launch: the window's scale globals and the random generators.
-    winSize = Director::getInstance()->getWinSize();
-    fScaleX = winSize.width / 960.0f;
-    fScaleY = winSize.height / 640.0f;
-    fScaleN = std::min(fScaleX, fScaleY);
-    realX = winSize.width / 1152.0;
-    realY = winSize.height / 784.0;
-    realN = std::min(realX, realY);
-    if (_options.seeded) {
-        Random::seed(_options.seed);
-        GameControllerView::setFieldGeneratorSeed(_options.seed == 0 ? 1 : _options.seed);
-    } else {
-        Random::seedFromEntropy();
-        GameControllerView::setFieldGeneratorSeed(0);
-    }
-    firstBigWinIndex = static_cast<int>(lrand48() % 10);
-
-    // The loading scene: the record, its first-run defaults and start values, the geometry.
-    _record = std::make_unique<GameData>();
-    _previousRecord = _cData;
-    _cData = _record.get();
-    GameData& d = *_record;
-    configLoaded = false;
-    d.initialized = false;
-    needLoad = true;
-    profileRestored = false;
-    resetProfileUploads();
-    setSaveNoticeFunction([this](SaveNotice notice) {
-        if (onNotice) onNotice(saveNoticeText(notice));
-    });
-    loadGameConfig();
-    const double now = static_cast<double>(Clock::time());
-    d.anifarmingCount = 500;
-    d.stageNextCount = 8;
-    d.whTier = 1;
-    d.reelRuleId = -1;
-    d.levelStartTime = now;
-    d.noLossToSwitchCurrent = static_cast<int32_t>(d.noLossToSwitch + d.numNoLosses2SwitchEndMin +
-                                                   Random::uniform() * d.numNoLosses2SwitchEndRange);
-    for (auto& machine : d.gameField)
-        for (auto& row : machine)
-            for (int32_t& cell : row) cell = static_cast<int32_t>(Random::uniform() * 13 + 0.5);
-    loadReelGeometry();
-    locationIndex = 0;
+    // What a new process starts with: nothing of an earlier session in this one.
     gameCount = 0;
     tempGameState = 0;
     needShowLuckDelta = false;
-    lastRateCount = 0;
     resetPayoutRateModel();
-    _newHabar = NewHabarRecord{};
     fbIndex = 0;
-    fb_log_status = false;
+    // The activity's answer to the country code.
+    bridge::JavaBridge::getInstance().setStaticMethodAnswer(kAppActivityClass, "getCountryCode",
+                                                            "()Ljava/lang/String;", bridge::JavaValue(std::string("US")));
+    setSaveNoticeFunction([this](SaveNotice notice) {
+        if (notice == SaveNotice::ProgressCannotBeSaved && _restoreProblem.empty())
+            _restoreProblem = "the game server's copy of the player could not be restored";
+        if (onNotice) onNotice(saveNoticeText(notice));
+    });
 
-    // A new guest: an id of 10 to 14 digits 1..9 and the name "guest" + id.
-    const int digits = static_cast<int>(lrand48() % 5 + 11) - 1;
-    std::string id;
-    for (int i = 0; i < digits; ++i) id += static_cast<char>('0' + lrand48() % 9 + 1);
-    CommonUtiles::registerUser(id, "guest" + id);
-    _playerId = id;
-
-    char query[256];
-    const double needed = xpNeededForLevel(d.level);
-    std::snprintf(query, sizeof query, "&level=%d&credit=%f&xp=%d&fb_status=%d&score=0&country=", d.level + 1,
-                  d.credits, needed > 0 ? static_cast<int>(d.XP * 100 / needed) : 0, fb_log_status ? 1 : 0);
-    std::string userAnswer;
-    std::string why = fetch(ServerConfig::apiUrl("createUser?Version=1&name=" + HttpClient::urlEncode(facebookName) +
-                                                "&username=" + HttpClient::urlEncode(facebookId) + query +
-                                                HttpClient::urlEncode(UserDefault::getInstance()->getStringForKey("country_code"))),
-                            "the registration", userAnswer);
-    if (!why.empty()) return fail(why);
-    if (!applyUserAnswer(userAnswer)) return false;
-
-    // The promotion times are not needed to play: an answer that does not come or does not read
-    // leaves their defaults.
-    std::string promo;
-    fetch(ServerConfig::apiUrl("getPromoTime"), "the promotion times", promo);
-    rapidjson::Document doc;
-    if (parseJsonObject(promo, doc)) {
-        const rapidjson::Value& answer = doc;
-        auto it = answer.FindMember("multi_value");
-        if (it != answer.MemberEnd() && it->value.IsInt()) d.promoMultiValue = it->value.GetInt();
-        it = answer.FindMember("rich_status");
-        if (it != answer.MemberEnd() && it->value.IsInt()) d.richStatus = it->value.GetInt() != 0;
-    }
-    return true;
+    // The activity starts the library; the engine launches the application object.
+    _previousRecord = _cData;
+    _launched = true;
+    GameApplication::setLaunchSeed(_options.seeded ? std::optional<uint32_t>(_options.seed) : std::nullopt);
+    gameAppInit();
+    GameApplication* app = GameApplication::getInstance();
+    app->initGLContextAttrs();
+    app->applicationDidFinishLaunching();
+    return stepUntilLobby();
 }
 
 namespace {
 
-// The members of the user answer that the loading scene reads besides the restore's own.
-constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
-constexpr JsonMemberRule kStartUpMembers[] = {
-    {"vipLevel", JsonKind::Integer, 0, 9},
-    {"vipPoint", JsonKind::Integer, 0, kInt32Max},
-    {"bucketId", JsonKind::Integer, -kInt32Max, kInt32Max},
-    {"myOrder", JsonKind::Integer, 0, kInt32Max},
-    {"tournamentTime", JsonKind::Number, 0, std::numeric_limits<float>::max()},
-    {"tournamentPayout", JsonKind::Number, 0, NetworkLayer::kMaxCredits},
-    {"sunday", JsonKind::Integer, -kInt32Max, kInt32Max},
-    {"monday", JsonKind::Integer, -kInt32Max, kInt32Max},
-    {"tuesday", JsonKind::Integer, -kInt32Max, kInt32Max},
-    {"wednesday", JsonKind::Integer, -kInt32Max, kInt32Max},
-    {"friday", JsonKind::Integer, -kInt32Max, kInt32Max},
-    {"saturday", JsonKind::Integer, -kInt32Max, kInt32Max},
-    {"name", JsonKind::Text},
-};
+// The layer of a type among the children of the running scene (or of the first scene, before the
+// first frame has put it on the stage).
+template <typename T>
+T* runningLayer() {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene() ? director->getRunningScene() : director->getNextScene();
+    if (!scene) return nullptr;
+    for (Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<T*>(child)) return layer;
+    return nullptr;
+}
 
-// The name of the first start-up member of the user answer of the wrong kind or out of range
-// (the restore's members included), or empty.
-std::string startUpMemberProblem(const rapidjson::Value& doc) {
-    if (const char* name = firstMisfittingMember(doc, kStartUpMembers)) return name;
-    for (int n = 1; n <= GameData::kLocationRows; ++n) {
-        std::vector<std::string> names = {"increment_rate_" + std::to_string(n), "min_trigger_" + std::to_string(n),
-                                          "trigger_value_" + std::to_string(n)};
-        for (int k = 1; k <= GameData::kJackpotBetLevels; ++k)
-            names.push_back("bet_value_" + std::to_string(k) + "_" + std::to_string(n));
-        for (const std::string& name : names)
-            if (!jsonMemberFits(doc, name.c_str(), JsonKind::Number, 0, NetworkLayer::kMaxCredits)) return name;
+const char* stageName(LoadingScene::Stage stage, const std::vector<std::string>& calls) {
+    using Stage = LoadingScene::Stage;
+    switch (stage) {
+        case Stage::Starting: return "loading scene";
+        case Stage::WaitingForUser:
+            return !calls.empty() && calls.back() == "createUser" ? "guest registration" : "user request";
+        case Stage::DownloadingPhoto: return "player's picture";
+        case Stage::WaitingForPromoTimes: return "promotion times";
+        case Stage::WaitingForNotifications: return "notification schedule";
+        case Stage::Pausing: return "pause before the intro";
+        case Stage::HandedOver: return "handed over";
+        case Stage::NewVersionWindow: return "new-version window";
+        case Stage::NetworkWarning: return "network warning";
     }
-    if (const char* name = NetworkLayer::userDocumentProblem(doc)) return name;
-    return std::string();
+    return "loading scene";
 }
 
 }  // namespace
 
-// The user answer as the loading scene applies it: the start-up members, then the profile. An
-// answer whose members do not all fit, or whose stored profile cannot be decoded, is not
-// restored: the session plays on, uploads nothing over the server's copy and tells the player.
-bool PlayerSession::applyUserAnswer(const std::string& body) {
-    rapidjson::Document doc;
-    if (!parseJsonObject(body, doc))
-        return fail("the registration answer is not a JSON object the game can read: " + body.substr(0, 200));
-    if (intOf(doc, "flag") == 0) return fail("the game server refused the registration: " + body.substr(0, 200));
-    const std::string problem = startUpMemberProblem(doc);
-    if (!problem.empty()) {
-        _restoreProblem = "the registration answer's \"" + problem + "\" is of the wrong kind or out of range";
-        tellPlayer(SaveNotice::ProgressCannotBeSaved);
-        CommonUtiles::sessionStart();
-        needLoad = false;
-        return true;
+void PlayerSession::reportStage(const std::string& name) {
+    if (!onStartUpStage) return;
+    StartUpStage s;
+    s.name = name;
+    s.playerId = facebookId;
+    if (_cData) {
+        s.credits = _cData->credits;
+        s.level = _cData->level;
     }
-    GameData& d = *_record;
-    d.vipLevel = intOf(doc, "vipLevel", d.vipLevel);
-    d.vipPoint = intOf(doc, "vipPoint", d.vipPoint);
-    d.bucketId = intOf(doc, "bucketId", d.bucketId);
-    d.myOrder = intOf(doc, "myOrder", d.myOrder);
-    double v = 0;
-    if (numberOf(doc, "tournamentTime", v)) d.tournamentTime = static_cast<float>(v);
-    if (numberOf(doc, "tournamentPayout", v)) d.tournamentPayout = v;
-    const struct {
-        const char* key;
-        int32_t GameData::*slot;
-    } weekdays[] = {{"sunday", &GameData::sundaySlot},       {"monday", &GameData::mondaySlot},
-                    {"tuesday", &GameData::tuesdaySlot},     {"wednesday", &GameData::wednesdaySlot},
-                    {"friday", &GameData::fridaySlot},       {"saturday", &GameData::saturdaySlot}};
-    for (const auto& w : weekdays) d.*(w.slot) = intOf(doc, w.key, d.*(w.slot));
-    for (int n = 1; n <= GameData::kLocationRows; ++n) {
-        const int m = n - 1;
-        if (numberOf(doc, "increment_rate_" + std::to_string(n), v)) d.jackpotIncrementRate[m] = v;
-        if (numberOf(doc, "min_trigger_" + std::to_string(n), v)) {
-            d.jackpotMinimum[0][m] = v / 3;
-            d.jackpotMinimum[1][m] = v;
-            d.jackpotMinimum[2][m] = v * 3;
-        }
-        if (numberOf(doc, "trigger_value_" + std::to_string(n), v)) {
-            d.jackpotTrigger[0][m] = v / 3;
-            d.jackpotTrigger[1][m] = v;
-            d.jackpotTrigger[2][m] = v * 3;
-        }
-        for (int k = 1; k <= GameData::kJackpotBetLevels; ++k)
-            if (numberOf(doc, "bet_value_" + std::to_string(k) + "_" + std::to_string(n), v))
-                d.jackpotBetValues[m][k - 1] = v;
-    }
-    switch (NetworkLayer::restoreFromDocument(doc)) {
-        case UserDocumentResult::NoProfile:
-            return fail("the registration answer carries no profile");
-        case UserDocumentResult::MemberRejected:  // (checked above)
-        case UserDocumentResult::ProfileNotDecodable:
-            _restoreProblem = "the registration answer's stored profile cannot be decoded";
-            tellPlayer(SaveNotice::ProgressCannotBeSaved);
+    s.calls = _startUpCalls;
+    s.gameSeconds = Director::getInstance()->getTotalTime();
+    onStartUpStage(s);
+}
+
+bool PlayerSession::stepUntilLobby() {
+    const double start = Director::getInstance()->getTotalTime();
+    auto waitingSince = std::chrono::steady_clock::now();
+    std::string last;
+    while (true) {
+        std::string now;
+        if (LoadingScene* loading = runningLayer<LoadingScene>()) {
+            _startUpCalls = loading->callsSent();
+            now = stageName(loading->stage(), _startUpCalls);
+            if (loading->stage() == LoadingScene::Stage::NetworkWarning) {
+                reportStage(now);
+                return fail("the start-up stopped at the network warning: no usable user answer from the game server at " +
+                            _options.serverUrl);
+            }
+            if (loading->stage() == LoadingScene::Stage::NewVersionWindow) {
+                reportStage(now);
+                return fail("the start-up stopped at the new-version window: the game server's version is not " +
+                            std::to_string(LoadingScene::kBuildVersion));
+            }
+        } else if (runningLayer<IntroLayer>()) {
+            now = "intro layer";
+        } else if (runningLayer<WorldLayer>() && !Director::getInstance()->getNextScene()) {
+            reportStage("lobby");
             break;
-        case UserDocumentResult::NoStoredProfile:
-        case UserDocumentResult::ProfileApplied:
-            break;
+        }
+        if (!now.empty() && now != last) {
+            reportStage(now);
+            last = now;
+        }
+        if (Director::getInstance()->getTotalTime() - start > _options.maxGameSecondsPerStep)
+            return fail("the start-up did not reach the lobby (last stage: " + (last.empty() ? "none" : last) + ")");
+        // An answer at a time while any is owed (each may move the session on), else a frame.
+        if (HttpClient::getInstance()->getPendingRequestCount() > 0) {
+            if (MainQueue::getInstance().drain() > 0) {
+                waitingSince = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - waitingSince >
+                       std::chrono::duration<double>(_options.httpTimeoutSeconds)) {
+                return fail("the game server did not answer the start-up's requests (last stage: " + last + ")");
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        } else {
+            _harness->step();
+            waitingSince = std::chrono::steady_clock::now();
+        }
     }
-    CommonUtiles::sessionStart();
-    needLoad = false;
-    const std::string name = textOf(doc, "name");
-    if (!name.empty()) {
-        facebookName = name;
-        UserDefault::getInstance()->setStringForKey("facebookName", name);
-    }
+    _playerId = facebookId;
+    return true;
+}
+
+bool PlayerSession::backgroundTrip(unsigned long& uploads) {
+    GameApplication* app = GameApplication::getInstance();
+    if (!app) return fail("the app has not been launched");
+    const unsigned long before = profileUploadsSent;
+    app->enterBackground();
+    // The upload goes on while the app is away; its answer comes once it is back.
+    if (!waitForAnswers([] { return HttpClient::getInstance()->getPendingRequestCount() == 0; }))
+        return fail("the game server did not answer the background's upload");
+    app->enterForeground();
+    _harness->step();
+    if (!finishProfileUploads()) return false;
+    uploads = profileUploadsSent - before;
     return true;
 }

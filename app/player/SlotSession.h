@@ -1,7 +1,7 @@
 #pragma once
 // A whole headless play session on one machine, as `make run` plays it and the end-to-end test
-// checks it: the player's session started (PlayerSession: a new guest registered with the game
-// server), the machine entered as the transition scene enters it (the location's asset zip when it
+// checks it: the game launched (PlayerSession: the application object, the loading scene's
+// start-up session with the game server, the intro layer and the lobby), the machine entered as the transition scene enters it (the location's asset zip when it
 // is not built in, the bonus-game list, the three reel-rule files written and recorded under
 // "config_file_%d"), the slot screen opened, spins played by tapping its spin button where it is on
 // the screen (through the engine's touch dispatch), and the machine left through its home button

@@ -1,8 +1,6 @@
 #include "lobby/StartUpFixture.h"
 
 #include <httplib.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cctype>
@@ -87,19 +85,9 @@ Answer body(const std::string& text) {
 
 Answer withMember(const std::string& name, const std::string& jsonValue) {
     return {[name, jsonValue](const CapturingServer::Reply& real) {
-        rapidjson::Document doc;
-        doc.Parse(real.body.c_str());
-        rapidjson::Document value(&doc.GetAllocator());
-        value.Parse(jsonValue.c_str());
-        if (!doc.IsObject()) return real;
-        doc.RemoveMember(name.c_str());
-        doc.AddMember(rapidjson::Value(name.c_str(), doc.GetAllocator()), rapidjson::Value(value, doc.GetAllocator()),
-                      doc.GetAllocator());
-        rapidjson::StringBuffer out;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-        doc.Accept(writer);
-        return CapturingServer::Reply{real.status, out.GetString(), real.contentType};
-    },
+                return CapturingServer::Reply{real.status, testsupport::withJsonMember(real.body, name.c_str(), jsonValue),
+                                              real.contentType};
+            },
             true};
 }
 
@@ -132,12 +120,7 @@ void StartUpTest::SetUp() {
             }
         }
         if (mine && !mine->passOn) return mine->make(CapturingServer::Reply{});
-        httplib::Client client(target);
-        const std::string path = r.query.empty() ? r.path : r.path + "?" + r.query;
-        const auto res = r.method == "POST" ? client.Post(path, r.body, "application/x-www-form-urlencoded")
-                                            : client.Get(path);
-        CapturingServer::Reply real{502, "", "text/plain"};
-        if (res) real = {res->status, res->body, res->get_header_value("Content-Type")};
+        const CapturingServer::Reply real = CapturingServer::forwardTo(target, r);
         return mine ? mine->make(real) : real;
     });
     ServerConfig::setHost(proxy->baseUrl());

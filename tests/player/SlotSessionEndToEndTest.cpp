@@ -107,13 +107,15 @@ TEST_F(SlotSessionEndToEndTest, TwoHundredSpinsEndWithTheServerHoldingTheClients
 }
 
 TEST_F(SlotSessionEndToEndTest, ASeedMakesARunRepeatable) {
-    // The same seed draws the same guest id, so each run gets a server of its own.
+    // Each run a fresh install on a server of its own.
     std::vector<std::string> runs[2];
+    int run = 0;
     for (auto& lines : runs) {
         devserver::DevServer own;
         ASSERT_TRUE(own.start()) << own.lastError();
         SlotSessionOptions o = options(25, 77, 1);
         o.serverUrl = own.baseUrl();
+        o.writableDir = dir + "/install-" + std::to_string(++run);
         SlotSession session(o);
         session.onSpin = [&](const SlotSpinReport& r) { lines.push_back(SlotSession::describe(r)); };
         ASSERT_TRUE(session.run()) << session.error();

@@ -3,12 +3,8 @@
 // A capturing server stands between the game and the local game server: it passes every request
 // on and answers with the local server's reply, except where a test puts its own in.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <stdlib.h>
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -41,12 +37,7 @@ protected:
         // Every request goes on to the local game server; `override` may answer instead.
         const std::string target = server().baseUrl();
         proxy.respond([this, target](const CapturingServer::Request& r) {
-            httplib::Client client(target);
-            const std::string path = r.query.empty() ? r.path : r.path + "?" + r.query;
-            const auto res = r.method == "POST" ? client.Post(path, r.body, "application/x-www-form-urlencoded")
-                                                : client.Get(path);
-            CapturingServer::Reply real{502, "", "text/plain"};
-            if (res) real = {res->status, res->body, res->get_header_value("Content-Type")};
+            const CapturingServer::Reply real = CapturingServer::forwardTo(target, r);
             if (override) {
                 if (auto mine = override(r, real)) return *mine;
             }
@@ -58,10 +49,11 @@ protected:
         std::filesystem::remove_all(dir, ignored);
     }
 
-    SlotSessionOptions options(int spins, uint32_t seed, const std::string& url) const {
+    // Each session a fresh install (a directory of its own): a new guest.
+    SlotSessionOptions options(int spins, uint32_t seed, const std::string& url) {
         SlotSessionOptions o;
         o.serverUrl = url;
-        o.writableDir = dir;
+        o.writableDir = dir + "/install-" + std::to_string(++installs);
         o.spins = spins;
         o.seeded = true;
         o.seed = seed;
@@ -79,18 +71,8 @@ protected:
 
     static bool isCall(const CapturingServer::Request& r, const std::string& call) { return r.path == kApi + call; }
 
-    // The JSON object text with one member set to a raw JSON value.
     static std::string withMember(const std::string& object, const char* name, const std::string& rawValue) {
-        rapidjson::Document doc;
-        doc.Parse(object.c_str());
-        EXPECT_TRUE(doc.IsObject()) << object.substr(0, 200);
-        doc.RemoveMember(name);
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        doc.Accept(writer);
-        std::string out = text.GetString();
-        out.insert(1, "\"" + std::string(name) + "\":" + rawValue + (out.size() > 2 ? "," : ""));
-        return out;
+        return testsupport::withJsonMember(object, name, rawValue);
     }
 
     static std::string deepValue() { return std::string(150000, '[') + std::string(150000, ']'); }
@@ -98,6 +80,7 @@ protected:
     CapturingServer proxy;
     Override override;
     std::string dir;
+    int installs = 0;
 };
 
 TEST_F(SlotSessionServerFaultsTest, AnswersNestedTooDeepAreFailedAnswers) {
@@ -106,7 +89,7 @@ TEST_F(SlotSessionServerFaultsTest, AnswersNestedTooDeepAreFailedAnswers) {
         const char* error;  // empty: the session plays on
     };
     const Case cases[] = {
-        {"createUser", "the registration answer"},
+        {"createUser", ""},  // a failed answer: the player is asked for again, and found
         {"getPromoTime", ""},
         {"getBonusGameName", "the bonus-game list could not be read"},
         {"getNewReelRule", "the game server gave no reel rules"},
@@ -120,7 +103,11 @@ TEST_F(SlotSessionServerFaultsTest, AnswersNestedTooDeepAreFailedAnswers) {
             return CapturingServer::Reply{200, withMember(real.body, "deep", deepValue()), "application/json"};
         };
         SlotSession session(options(1, ++seed, proxy.baseUrl()));
+        const size_t askedBefore = requestsTo("getUserInfo");
         const bool ok = session.run();
+        if (std::string(c.call) == "createUser") {
+            EXPECT_EQ(requestsTo("getUserInfo"), askedBefore + 1);
+        }
         if (*c.error) {
             EXPECT_FALSE(ok);
             EXPECT_NE(session.error().find(c.error), std::string::npos) << session.error().substr(0, 300);
@@ -130,16 +117,20 @@ TEST_F(SlotSessionServerFaultsTest, AnswersNestedTooDeepAreFailedAnswers) {
     }
 }
 
-TEST_F(SlotSessionServerFaultsTest, WithNoServerTheErrorSaysItCouldNotBeReachedAndWhere) {
+TEST_F(SlotSessionServerFaultsTest, WithNoServerTheStartUpStopsAtTheNetworkWarningAndSaysWhere) {
     std::string closed;
     {
         CapturingServer gone;
         closed = gone.baseUrl();
     }
     SlotSession session(options(1, 7, closed));
+    std::vector<std::string> stages;
+    session.player().onStartUpStage = [&](const StartUpStage& s) { stages.push_back(s.name); };
     EXPECT_FALSE(session.run());
-    EXPECT_EQ(session.error().rfind("the game server could not be reached at " + closed + " (the registration", 0), 0u)
-        << session.error();
+    EXPECT_EQ(session.error(),
+              "the start-up stopped at the network warning: no usable user answer from the game server at " + closed);
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.back(), "network warning");
 }
 
 TEST_F(SlotSessionServerFaultsTest, FailedUploadsLeaveTheProfileUnsentWithTheServersCredits) {

@@ -1,6 +1,9 @@
 #include "support/DevServerFixture.h"
 
 #include <httplib.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <chrono>
 
@@ -22,6 +25,19 @@ bool pumpMainQueueUntil(const std::function<bool()>& done, double timeoutSeconds
 bool pumpUntilNoRequestPending(double timeoutSeconds) {
     return pumpMainQueueUntil([] { return engine::HttpClient::getInstance()->getPendingRequestCount() == 0; },
                               timeoutSeconds);
+}
+
+std::string withJsonMember(const std::string& object, const char* name, const std::string& rawValue) {
+    rapidjson::Document doc;
+    doc.Parse(object.c_str());
+    EXPECT_TRUE(doc.IsObject()) << object.substr(0, 200);
+    doc.RemoveMember(name);
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    doc.Accept(writer);
+    std::string out = text.GetString();
+    out.insert(1, "\"" + std::string(name) + "\":" + rawValue + (out.size() > 2 ? "," : ""));
+    return out;
 }
 
 // ---- DevServerSuite ------------------------------------------------------------------------------
@@ -140,6 +156,15 @@ void CapturingServer::release() {
     std::lock_guard<std::mutex> lock(_impl->mutex);
     _impl->held = false;
     _impl->changed.notify_all();
+}
+
+CapturingServer::Reply CapturingServer::forwardTo(const std::string& baseUrl, const Request& r) {
+    httplib::Client client(baseUrl);
+    const std::string path = r.query.empty() ? r.path : r.path + "?" + r.query;
+    const auto res =
+        r.method == "POST" ? client.Post(path, r.body, "application/x-www-form-urlencoded") : client.Get(path);
+    if (!res) return Reply{502, "", "text/plain"};
+    return Reply{res->status, res->body, res->get_header_value("Content-Type")};
 }
 
 std::vector<CapturingServer::Request> CapturingServer::requests() const {

@@ -29,6 +29,10 @@ bool pumpMainQueueUntil(const std::function<bool()>& done, double timeoutSeconds
 // Drains until the engine's HTTP client has delivered every answer it owes.
 bool pumpUntilNoRequestPending(double timeoutSeconds = 10.0);
 
+// The JSON object text with one member set to a raw JSON value (put first, any earlier one of the
+// name dropped).
+std::string withJsonMember(const std::string& object, const char* name, const std::string& rawValue);
+
 class DevServerSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -71,6 +75,10 @@ public:
     // While held, requests wait before they are answered (a late answer); release() lets them go.
     void hold();
     void release();
+
+    // The answer another server gives to the request (502 with an empty body when it gives none):
+    // for a proxy that passes requests on to the local game server.
+    static Reply forwardTo(const std::string& baseUrl, const Request& request);
 
     std::vector<Request> requests() const;
     size_t requestCount() const;
