@@ -155,13 +155,10 @@ void LoadingScene::getUserInfo(HttpClient*, HttpResponse* response) {
     const std::string problem = startUpMemberProblem(answer);
     if (!problem.empty()) {
         log("getUserInfo: member \"%s\" is of the wrong kind or out of range; nothing restored", problem.c_str());
-        userInfoAnswered();
-        tellPlayer(SaveNotice::ProgressCannotBeSaved);
-        getPromoTime();
-        return;
+    } else if (_cData && applyStartUpMembers(answer, *_cData)) {
+        AdsManager::registerTournamentChannel();
     }
-    if (_cData && applyStartUpMembers(answer, *_cData)) AdsManager::registerTournamentChannel();
-    switch (restoreFromDocument(answer)) {
+    switch (problem.empty() ? restoreFromDocument(answer) : UserDocumentResult::MemberRejected) {
         case UserDocumentResult::NoProfile:
             userAnswerFailed();
             return;
