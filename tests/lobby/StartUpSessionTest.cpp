@@ -10,6 +10,7 @@
 #include "catalogue/ServerConfig.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Scene.h"
 #include "lobby/IntroLayer.h"
 #include "lobby/StartUpFixture.h"
@@ -156,6 +157,21 @@ TEST_F(StartUpSessionTest, NewVersionOkOpensTheStorePageAndLeaves) {
     EXPECT_EQ(bridge::JavaBridge::getInstance().callsTo("rateUSStatic").size(), 1u);
     harness->step();
     EXPECT_TRUE(engine::Director::getInstance()->hasEnded());
+}
+
+// Every picture of the two windows has its size in the placeholder manifest.
+TEST_F(StartUpSessionTest, WindowPicturesAreInThePlaceholderManifest) {
+    engine::PlaceholderManifest* manifest = engine::PlaceholderManifest::getInstance();
+    ASSERT_TRUE(manifest->load(engine::PlaceholderManifest::kFileName));
+    proxy->hold();
+    runLoadingScene();
+    engine::PlaceholderMissRecorder misses;
+    loading()->showUpdateAlert();
+    harness->step();
+    loading()->showNetworkWarning();
+    harness->step();
+    EXPECT_TRUE(misses.empty()) << misses.describe();
+    manifest->clear();
 }
 
 TEST_F(StartUpSessionTest, RegisteredAgainUnderTheStoredIdAndName) {
