@@ -300,9 +300,9 @@ TEST_F(MultiWindowTest, KindActionsReachTheLobbyAndTheSlotScreen) {
         EXPECT_EQ(WorldLayer::getInstance(), nullptr);
         EXPECT_EQ(GameControllerView::getInstance(), nullptr);
         if (c.leavesMachine) {
-            // Leaving the machine replaced the scene (the transition scene); the next case runs on
-            // a fresh one.
-            harness.stepSeconds(1.0);
+            // Leaving the machine replaced the scene (the transition scene, which goes on to the
+            // lobby); the next case runs on a fresh one.
+            harness.stepSeconds(2.5);
             scene = engine::Scene::create();
             harness.runScene(scene);
         }

@@ -15,6 +15,7 @@
 #include "engine/Sprite.h"
 #include "store/VipOfferLayer.h"
 #include "lobby/SplashScene.h"
+#include "lobby/WorldLayer.h"
 #include "state/CreditLedger.h"
 
 using slottest::SlotScreenTest;
@@ -175,20 +176,24 @@ TEST_F(SlotScreenTest, HomeLeavesAtOnceWhenIdleAndAfterTheReelsStopOtherwise) {
     s->gotoLobby(nullptr);
     EXPECT_EQ(s->pendingExit, 2);
     EXPECT_EQ(GameControllerView::getInstance(), s);
-    harness.stepSeconds(10);
+    harness.stepSeconds(0.5);
     EXPECT_EQ(GameControllerView::getInstance(), nullptr);
-    auto* splash = dynamic_cast<SplashScene*>(harness.runningScene());
+    SplashScene* splash = SplashScene::layerOf(harness.runningScene());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->mode, kSplashToLobby);
+    EXPECT_FALSE(splash->showLoading);
     EXPECT_EQ(record.gameState, kGameStateIdle);
+    // The transition scene goes on to the lobby.
+    harness.stepSeconds(5);
+    EXPECT_NE(WorldLayer::getInstance(), nullptr);
 
     // Idle: at once, with a 1 s cross-fade.
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(stepUntilIdle());
     ASSERT_TRUE(harness.tap(screen()->homeButton));
     EXPECT_EQ(GameControllerView::getInstance(), nullptr);
-    harness.stepSeconds(1.1);
-    splash = dynamic_cast<SplashScene*>(harness.runningScene());
+    harness.stepSeconds(1.05);
+    splash = SplashScene::layerOf(harness.runningScene());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->mode, kSplashToLobby);
 }
@@ -261,9 +266,10 @@ TEST_F(SlotScreenTest, PopupResultsGiveTheScreenBackAndTheRoomMachineIsTheNextRo
     EXPECT_EQ(locationIndex, 21);
     EXPECT_EQ(GameControllerView::getInstance(), nullptr);  // idle: it left for that machine at once
     harness.stepSeconds(2);
-    auto* splash = dynamic_cast<SplashScene*>(harness.runningScene());
+    SplashScene* splash = SplashScene::layerOf(harness.runningScene());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->mode, kSplashToMachine);
+    EXPECT_TRUE(splash->showLoading);
 }
 
 TEST_F(SlotScreenTest, TheDropDownMenuOpensClosesAndBadgesItsInbox) {
