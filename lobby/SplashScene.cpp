@@ -220,7 +220,7 @@ bool SplashScene::init(int m, bool display) {
     if (mode == kSplashToWorld) {
         _world = worldMode + 1;
         if (FileUtils::getInstance()->isFileExist(getWorldAssetsZipFile(_world))) {
-            targetPercentage = 100;
+            setTarget(100);
         } else {
             downloadWorldCharacter(_world);
         }
@@ -251,6 +251,11 @@ void SplashScene::doProgressOfNeed() {
     loadingFrame->addChild(progressBar);
     _stepRunning = true;
     scheduleUpdate();
+}
+
+void SplashScene::setTarget(float percent) {
+    targetPercentage = percent;
+    if (stage != Stage::Warning) stage = Stage::Bar;
 }
 
 void SplashScene::stopStep() {
@@ -287,6 +292,7 @@ void SplashScene::update(float dt) {
     if (targetPercentage != 100) return;
     stopStep();
     Director* director = Director::getInstance();
+    if (mode == kSplashToBonusGame || mode == kSplashToWorld) stage = Stage::Done;
     switch (mode) {
         case kSplashToBonusGame:
             // Stopped first: the bonus game is opened once.
@@ -345,7 +351,7 @@ void SplashScene::on_assets_download_cb(HttpClient*, HttpResponse* response) {
     }
     saveUserInfo();
     if (mode == kSplashToBonusGame) {
-        targetPercentage = 100;
+        setTarget(100);
     } else {
         login();
     }
@@ -367,7 +373,7 @@ void SplashScene::on_downloadWorldCharacter_response(HttpClient* client, HttpRes
         scheduleOnce(&SplashScene::repeatWorldZip, kWorldZipRepeatPause);
     }
     // The lobby comes when the bar is full, whether or not the zip arrived.
-    targetPercentage = 100;
+    setTarget(100);
 }
 
 void SplashScene::repeatWorldZip(float) { downloadWorldCharacter(_world); }
@@ -378,10 +384,11 @@ void SplashScene::login() {
         turningObject = nullptr;
     }
     if (fb_log_status || !facebookId.empty()) {
-        targetPercentage = 100;
+        setTarget(100);
         return;
     }
     // A new guest, registered with the server so that its progress can be saved there.
+    stage = Stage::Player;
     _guestId = newGuestId();
     sendRequest(createUserUrl(_guestId, "guest" + _guestId), networkCallback(&NetworkLayer::on_createuser_response));
 }
@@ -397,10 +404,11 @@ void SplashScene::on_createuser_response(HttpClient*, HttpResponse* response) {
     }
     CommonUtiles::registerUser(_guestId, "guest" + _guestId);
     needLoad = false;
-    targetPercentage = 100;
+    setTarget(100);
 }
 
 void SplashScene::loadBonusGameNames() {
+    stage = Stage::BonusGameList;
     sendRequest(ServerConfig::apiUrl("getBonusGameName?index=6"),
                 callbackFor(this, &SplashScene::loadBonusGameNamesResponse));
 }
@@ -422,6 +430,7 @@ void SplashScene::loadBonusGameNamesResponse(HttpClient*, HttpResponse* response
 
 void SplashScene::fetch_config_from_parse(int row) {
     stopStep();
+    stage = Stage::ReelRules;
     const int id = locationIdAt(row);
     const std::string theme = id >= 0 && id < kBonusGameNameSlots ? locationKeys[id] : std::string();
     const int paidUser = _cData != nullptr && _cData->totalMoneySpent > 0 ? 1 : 0;
@@ -479,6 +488,7 @@ bool SplashScene::saveFile(const std::string& text, const std::string& name, int
 }
 
 void SplashScene::doNext() {
+    stage = Stage::Done;
     Director* director = Director::getInstance();
     switch (mode) {
         case kSplashToMachine:
@@ -505,6 +515,7 @@ void SplashScene::doNext() {
 
 void SplashScene::showWarningMessage() {
     if (warningLayer != nullptr) return;
+    stage = Stage::Warning;
     const Size w = winSize;
     const Vec2 centre(w.width / 2, w.height / 2);
     warningLayer = Layer::create();

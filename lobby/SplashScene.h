@@ -86,6 +86,17 @@ public:
     void removeWarning();
 
     // ---- state ----
+    // Where the scene's work stands.
+    enum class Stage {
+        Assets,         // checking or downloading the location's or the world's zip
+        Player,         // waiting for the server to register the new guest
+        Bar,            // the bar moving towards its target
+        BonusGameList,  // the bonus-game list asked for
+        ReelRules,      // the reel rules asked for
+        Done,           // the next scene asked for
+        Warning,        // the network warning shown
+    };
+    Stage stage = Stage::Assets;
     int mode = 0;
     bool showLoading = false;
     engine::Layer* warningLayer = nullptr;
@@ -121,6 +132,8 @@ private:
     // GET of the URL answered by the callback, in the scene's list of requests; the request.
     engine::HttpRequest* sendRequest(const std::string& url, const Callback& callback,
                                      const std::string& tag = std::string());
+    // Sets the bar's target (the bar stage begins).
+    void setTarget(float percent);
     void stopStep();
     void repeatWorldZip(float);
     std::string _guestId;

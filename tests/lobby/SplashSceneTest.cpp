@@ -82,13 +82,7 @@ protected:
         record = GameData{};
         record.credits = 1000000;
         record.level = 1;
-        record.stageLength = 33;
-        record.stageNextCount = 8;
-        record.promoMultiValue = 1000;
-        record.anifarmingCount = 500;
-        record.noLossToSwitch = record.noLossToSwitchCurrent = 100000;
-        record.riverIsActive = 1;
-        record.lastRiverActiveTime = 1700000000.0;
+        // A result of an earlier machine, which entering a machine clears.
         record.freeSpinsWin = record.bonusGameWin = record.lastLinesResult = 500;
         _cData = &record;
         locationIndex = kBuiltInRow;
@@ -294,6 +288,7 @@ TEST_F(SplashSceneTest, APlayerWithoutAnIdIsRegisteredWithTheServerBeforeTheBarF
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->turningObject, nullptr);
     EXPECT_EQ(splash->targetPercentage, 0) << "not before the server's answer";
+    EXPECT_EQ(splash->stage, SplashScene::Stage::Player);
     ASSERT_TRUE(testsupport::pumpMainQueueUntil([&] { return splash->targetPercentage == 100; }));
     const auto created = callsNamed("createUser");
     ASSERT_EQ(created.size(), 1u);
@@ -503,6 +498,7 @@ TEST_F(SplashSceneTest, EveryFailureEndsInTheWarningAndLeavesTheEarlierMachineAl
         ASSERT_NE(splash, nullptr);
         ASSERT_TRUE(stepUntil([&] { return splash->warningLayer != nullptr; }, 10));
         EXPECT_EQ(warningText(splash), kNetworkWarningText);
+        EXPECT_EQ(splash->stage, SplashScene::Stage::Warning);
         EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(getLocationAssetsZipFile(c.row)));
         expectEarlierMachine();
 
