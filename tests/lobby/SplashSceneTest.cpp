@@ -58,8 +58,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 class SplashSceneTest : public testsupport::DevServerSuite {
 protected:
-    using Override = std::function<std::optional<CapturingServer::Reply>(const CapturingServer::Request&,
-                                                                         const CapturingServer::Reply& real)>;
+    using Override = CapturingServer::Override;
 
     void SetUp() override {
         DevServerSuite::SetUp();
@@ -88,18 +87,8 @@ protected:
         locationIndex = kBuiltInRow;
 
         ASSERT_TRUE(proxy.running());
-        const std::string target = server().baseUrl();
-        proxy.respond([this, target](const CapturingServer::Request& r) {
-            httplib::Client client(target);
-            const std::string path = r.query.empty() ? r.path : r.path + "?" + r.query;
-            const auto res = r.method == "POST" ? client.Post(path, r.body, "application/x-www-form-urlencoded")
-                                                : client.Get(path);
-            CapturingServer::Reply real{502, "", "text/plain"};
-            if (res) real = {res->status, res->body, res->get_header_value("Content-Type")};
-            if (override) {
-                if (auto mine = override(r, real)) return *mine;
-            }
-            return real;
+        proxy.passOnTo(server().baseUrl(), [this](const CapturingServer::Request& r, const CapturingServer::Reply& real) {
+            return override ? override(r, real) : std::nullopt;
         });
         ServerConfig::setHost(proxy.baseUrl());
         facebookId = "splash-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +

@@ -25,8 +25,7 @@ constexpr const char* kApi = "/quenara/api/quenara/";
 
 class SlotSessionServerFaultsTest : public testsupport::DevServerSuite {
 protected:
-    using Override = std::function<std::optional<CapturingServer::Reply>(const CapturingServer::Request&,
-                                                                         const CapturingServer::Reply& real)>;
+    using Override = CapturingServer::Override;
 
     void SetUp() override {
         DevServerSuite::SetUp();
@@ -35,13 +34,8 @@ protected:
         dir = pattern;
         ASSERT_TRUE(proxy.running());
         // Every request goes on to the local game server; `override` may answer instead.
-        const std::string target = server().baseUrl();
-        proxy.respond([this, target](const CapturingServer::Request& r) {
-            const CapturingServer::Reply real = CapturingServer::forwardTo(target, r);
-            if (override) {
-                if (auto mine = override(r, real)) return *mine;
-            }
-            return real;
+        proxy.passOnTo(server().baseUrl(), [this](const CapturingServer::Request& r, const CapturingServer::Reply& real) {
+            return override ? override(r, real) : std::nullopt;
         });
     }
     void TearDown() override {

@@ -147,6 +147,21 @@ void CapturingServer::respondWith(const std::string& body, int status) {
     respond([body, status](const Request&) { return Reply{status, body, "application/json"}; });
 }
 
+void CapturingServer::passOnTo(const std::string& target, Override override) {
+    respond([target, override](const Request& r) {
+        httplib::Client client(target);
+        const std::string path = r.query.empty() ? r.path : r.path + "?" + r.query;
+        const auto res =
+            r.method == "POST" ? client.Post(path, r.body, "application/x-www-form-urlencoded") : client.Get(path);
+        Reply real{502, "", "text/plain"};
+        if (res) real = {res->status, res->body, res->get_header_value("Content-Type")};
+        if (override) {
+            if (std::optional<Reply> mine = override(r, real)) return *mine;
+        }
+        return real;
+    });
+}
+
 void CapturingServer::hold() {
     std::lock_guard<std::mutex> lock(_impl->mutex);
     _impl->held = true;

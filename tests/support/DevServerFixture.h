@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,11 @@ public:
     // Every request answers with this (default: 200 with {"flag":1}).
     void respond(Responder responder);
     void respondWith(const std::string& body, int status = 200);
+    // Every request is passed on to the server at target (a GET, or a form POST) and answered
+    // with its reply (502 when it could not be reached), unless the override, which sees the
+    // request and that reply, gives a reply of its own.
+    using Override = std::function<std::optional<Reply>(const Request&, const Reply& real)>;
+    void passOnTo(const std::string& target, Override override = nullptr);
     // While held, requests wait before they are answered (a late answer); release() lets them go.
     void hold();
     void release();
