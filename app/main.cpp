@@ -1,8 +1,9 @@
 // The headless game executable: it launches the game and plays a machine. It starts the local
 // game server in this process (or uses the one named by --server), launches the application
 // object on a fresh install (the loading scene registers a new guest, the promotion times and the
-// notification schedule follow, the intro layer cross-fades into the lobby), enters a machine as
-// the transition scene does (its reel rules downloaded), opens the slot screen and plays a number
+// notification schedule follow, the intro layer cross-fades into the lobby), enters a machine
+// from the lobby through the transition scene (a line for each of its stages: the asset zip, the
+// bar, the bonus-game list, the reel-rule files, the slot screen) and plays a number
 // of spins by tapping its spin button through the engine, leaves the machine (the profile upload),
 // sends the app to the background and back (one more upload) and prints a summary. Last it
 // launches the app again on the same install: the returning player must get back the credits and
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
                 screenshots->shootNextFrame("slot-after-first-spin");
                 session.harness().step();
             }
+        };
+        session.onStage = [](double seconds, const std::string& stage) {
+            std::printf("[%8.2f s] %s\n", seconds, stage.c_str());
         };
         session.onNotice = printNotice;
         session.player().onStartUpStage = printStage;

@@ -2,7 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <typeinfo>
 
 #include "app/player/AnswerFields.h"
@@ -15,10 +17,17 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
+#include "engine/Label.h"
+#include "engine/MainQueue.h"
 #include "engine/MenuItem.h"
+#include "engine/ProgressTimer.h"
 #include "engine/TestHarness.h"
+#include "engine/Transition.h"
 #include "engine/UserDefault.h"
+#include "lobby/SplashScene.h"
+#include "lobby/WorldLayer.h"
 #include "slot/GameControllerView.h"
+#include "slot/math/ReelRuleFile.h"
 #include "slot/math/SlotMath.h"
 #include "slot/reels/GameFieldView.h"
 #include "state/GameData.h"
@@ -46,83 +55,138 @@ bool SlotSession::startUp() {
 
 // ---- entering the machine ----------------------------------------------------------------------------
 
-bool SlotSession::enterMachine() {
-    const int row = _options.machine;
+bool SlotSession::enterMachine() { return enterMachine(_options.machine); }
+
+void SlotSession::report(const std::string& stage) {
+    if (onStage) onStage(Director::getInstance()->getTotalTime(), stage);
+}
+
+bool SlotSession::stepFrame() {
+    HttpClient* http = HttpClient::getInstance();
+    SplashScene* splash = SplashScene::layerOf(Director::getInstance()->getRunningScene());
+    if (splash && splash->pendingDownload) {
+        // Frames without game time while the zip comes in, so that its label is seen rising.
+        const float dt = _player.harness().dt();
+        _player.harness().setDt(0);
+        _player.harness().step();
+        _player.harness().setDt(dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+    if (http->getPendingRequestCount() == 0) {
+        _player.harness().step();
+        return true;
+    }
+    // One answer at a time, so that every stage is seen; no game time passes meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(_options.httpTimeoutSeconds);
+    while (http->getPendingRequestCount() > 0) {
+        if (MainQueue::getInstance().drain() > 0) return true;
+        if (std::chrono::steady_clock::now() > deadline) return fail("the game server did not answer in time");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+bool SlotSession::stepUntilLobby(double seconds) {
+    const double start = Director::getInstance()->getTotalTime();
+    Director* director = Director::getInstance();
+    for (;;) {
+        WorldLayer* lobby = WorldLayer::getInstance();
+        if (lobby && director->getRunningScene() == lobby->getScene() && !director->getNextScene()) return true;
+        if (director->getTotalTime() - start > seconds || !stepFrame()) return false;
+    }
+}
+
+bool SlotSession::enterMachine(int row) {
     const LocationRecord* location = locationAt(row);
     if (!location || location->id == kMachineNone)
         return fail("machine " + std::to_string(row) + " is not a machine of the location table (rows 0..24 with a machine)");
-    locationIndex = row;
     GameData& d = _player.record();
+    Director* director = Director::getInstance();
 
-    // The location's art, when it does not come with the app.
-    if (!LocationAssetBuiltIn() && !isLocationAssetDownloaded(row)) {
-        std::string zip;
-        const std::string why = _player.fetch(ServerConfig::hostUrl(location->zipUrl), "the location's asset zip", zip);
-        if (!why.empty()) return fail(why);
-        if (!writeDownloadedZip(zip.data(), zip.size(), getLocationAssetsZipFile(row)))
-            return fail("the location's asset zip could not be downloaded");
+    // The player starts from the lobby.
+    if (!WorldLayer::getInstance()) {
+        _player.harness().runScene(WorldLayer::scene(false));
+        report("lobby");
     }
 
-    // The bonus-game list (the theme keys of the machines).
-    std::string list;
-    std::string why = _player.fetch(ServerConfig::apiUrl("getBonusGameName?index=6"), "the bonus-game list", list);
-    if (!why.empty()) return fail(why);
-    rapidjson::Document doc;
-    if (!parseJsonObject(list, doc) || intOf(doc, "flag") != 1 || textOf(doc, "data").empty() ||
-        !saveBonusGameNames(textOf(doc, "data"), "bonus_games.plist"))
-        return fail("the bonus-game list could not be read");
-    const std::string theme = location->id >= 0 && location->id < kBonusGameNameSlots ? locationKeys[location->id] : "";
-    if (theme.empty()) return fail("the bonus-game list names no theme for machine " + std::to_string(row));
-
-    // The three reel-rule files.
-    std::string rules;
-    why = _player.fetch(ServerConfig::apiUrl("getNewReelRule?themeName=" + HttpClient::urlEncode(theme) +
-                                             "&paidUser=" + std::to_string(d.totalMoneySpent > 0 ? 1 : 0)),
-                        "the reel rules", rules);
-    if (!why.empty()) return fail(why);
-    if (!writeReelRules(rules)) return false;
-
-    // A machine the player has not unlocked is played as the lobby's sneak preview plays it.
+    // As the lobby's machine icon does: the row, a locked machine played as the sneak preview
+    // plays it, and a 0.5 s cross-fade to the transition scene.
+    locationIndex = row;
     _summary.sneakPreview = !d.locationUnlocked[row];
     d.sneakPreviewMode = _summary.sneakPreview ? 1 : 0;
-
-    // The transition scene hands over with the bet step unset and no result of an earlier run.
-    d.betIndex = -1;
-    d.bonusSpinResult = 0;
-    d.freeSpinsWin = 0;
-    d.lastLinesResult = 0;
     _summary.creditsAtStart = d.credits;
     _summary.levelAtStart = d.level;
     _uploadsAtStart = profileUploadsSent;
     _ledgerAtStart = d.sessionCreditsTotal;
-
-    _player.harness().runScene(GameControllerView::scene());
-    if (!screen()) return fail("the slot screen could not be built");
-    _player.harness().step(2);
-    _entered = true;
-    return stepUntilIdle();
-}
-
-bool SlotSession::writeReelRules(const std::string& body) {
-    rapidjson::Document doc;
-    if (!parseJsonObject(body, doc) || intOf(doc, "flag") != 1)
-        return fail("the game server gave no reel rules: " + body.substr(0, 200));
-    FileUtils* files = FileUtils::getInstance();
-    UserDefault* prefs = UserDefault::getInstance();
-    const int location = intOf(doc, "location");
-    const int type = intOf(doc, "location_type");
-    for (int j = 0; j < kReelRuleFileCount; ++j) {
-        const std::string text = textOf(doc, ("data" + std::to_string(j)).c_str());
-        if (text.empty()) return fail("the reel rules lack file " + std::to_string(j));
-        char name[96];
-        std::snprintf(name, sizeof name, "ravo_distribution_%d_%d_%d.plist", location, type, j);
-        const std::string path = files->getWritablePath() + name;
-        const std::string temporary = path + ".part";
-        if (!files->writeStringToFile(text, temporary) || !files->renameFile(temporary, path))
-            return fail(std::string("could not write ") + name);
-        prefs->setStringForKey(reelRuleFileKey(j), path);
+    Scene* next = SplashScene::scene(kSplashToMachine, true);
+    SplashScene* splash = SplashScene::layerOf(next);
+    if (!splash) return fail("the transition scene could not be built");
+    director->replaceScene(TransitionCrossFade::create(0.5f, next));
+    report("machine " + std::to_string(row) + " (" + location->name + "): the transition scene");
+    if (LocationAssetBuiltIn()) {
+        report("asset zip: built in");
+    } else if (!splash->pendingDownload) {
+        report("asset zip: on the device");
+    } else {
+        report("asset zip: downloading " + std::string(location->zipUrl));
     }
-    prefs->flush();
+
+    // The scene's stages, as they come, until the slot screen is in (the scene is kept to be read).
+    RefPtr<Scene> scene(next);
+    bool downloading = splash->pendingDownload != nullptr;
+    bool barFull = false;
+    SplashScene::Stage stage = splash->stage;
+    std::string label;
+    const double start = director->getTotalTime();
+    while (!screenIdle()) {
+        if (director->getTotalTime() - start > _options.maxGameSecondsPerStep)
+            return fail("the transition scene did not hand over to the slot screen");
+        if (!stepFrame()) return false;
+        if (splash->downloadLabel && splash->downloadLabel->isVisible() && splash->downloadLabel->getString() != label) {
+            label = splash->downloadLabel->getString();
+            report(label);
+        }
+        if (downloading && !splash->pendingDownload) {
+            downloading = false;
+            if (isLocationAssetDownloaded(row))
+                report("asset zip written (" + std::to_string(FileUtils::getInstance()->getFileSize(
+                                                   getLocationAssetsZipFile(row))) + " bytes)");
+        }
+        if (!barFull && splash->progressBar && splash->progressBar->getPercentage() >= 100) {
+            barFull = true;
+            report("bar full");
+        }
+        if (splash->stage == stage) continue;
+        if (splash->stage == SplashScene::Stage::Warning) {
+            const char* why = "the transition scene could not go on";
+            switch (stage) {
+                case SplashScene::Stage::Assets: why = "the location's asset zip could not be downloaded"; break;
+                case SplashScene::Stage::Player: why = "the game server did not register the guest"; break;
+                case SplashScene::Stage::BonusGameList: why = "the bonus-game list could not be read"; break;
+                case SplashScene::Stage::ReelRules: why = "the game server gave no reel rules the game can use"; break;
+                default: break;
+            }
+            return fail(std::string("the transition scene showed the network warning: ") + why);
+        }
+        stage = splash->stage;
+        if (stage == SplashScene::Stage::ReelRules) {
+            int themes = 0;
+            for (const std::string& key : locationKeys) themes += key.empty() ? 0 : 1;
+            report("bonus-game list: " + std::to_string(themes) + " themes, this machine's \"" +
+                   locationKeys[location->id] + "\"");
+        }
+        if (stage == SplashScene::Stage::Done) {
+            std::string files;
+            for (int j = 0; j < kReelRuleFileCount; ++j) {
+                const std::string path = UserDefault::getInstance()->getStringForKey(reelRuleFileKey(j).c_str());
+                files += (j ? ", " : "") + path.substr(path.rfind('/') + 1);
+            }
+            report("reel-rule files: " + files);
+        }
+    }
+    report("slot screen in");
+    _entered = true;
     return true;
 }
 
@@ -204,14 +268,19 @@ bool SlotSession::leave() {
     GameControllerView* s = screen();
     std::string miss = "there is none";
     if (!s->homeButton || !tapMenuItem(s->homeButton, &miss)) return fail("the home button could not be tapped: " + miss);
-    // The cross-fade to the transition scene; the slot screen leaves the stage at its end.
+    report("home");
+    // The cross-fade to the transition scene (back to the lobby); the slot screen leaves the stage
+    // at its end, and the scene goes on to the lobby.
     const double start = Director::getInstance()->getTotalTime();
     while (GameControllerView::slotScreenActive || Director::getInstance()->getNextScene()) {
         if (Director::getInstance()->getTotalTime() - start > 10) return fail("the slot screen did not leave");
         _player.harness().step();
     }
-    _player.harness().step(2);
+    if (SplashScene* splash = SplashScene::layerOf(Director::getInstance()->getRunningScene()))
+        report("the transition scene (mode " + std::to_string(splash->mode) + ")");
     _entered = false;
+    if (!stepUntilLobby(10)) return fail("the transition scene did not go on to the lobby");
+    report("lobby");
     if (!_player.waitForAnswers([] { return HttpClient::getInstance()->getPendingRequestCount() == 0; }))
         return fail("the game server did not answer every request");
     if (!_player.finishProfileUploads()) return false;

@@ -1,12 +1,14 @@
 #pragma once
 // A whole headless play session on one machine, as `make run` plays it and the end-to-end test
 // checks it: the game launched (PlayerSession: the application object, the loading scene's
-// start-up session with the game server, the intro layer and the lobby), the machine entered as the transition scene enters it (the location's asset zip when it
-// is not built in, the bonus-game list, the three reel-rule files written and recorded under
-// "config_file_%d"), the slot screen opened, spins played by tapping its spin button where it is on
-// the screen (through the engine's touch dispatch), and the machine left through its home button
-// (the profile upload), with every answer delivered before it returns. The missing art stands in at
-// the sizes of the game's placeholder manifest, loaded at start-up.
+// start-up session with the game server, the intro layer and the lobby), the machine entered from
+// the lobby through the transition scene as the lobby's machine icons enter it (the scene downloads
+// the location's asset zip when it is not built in, the bonus-game list and the three reel-rule
+// files, then fades in the slot screen), spins played by tapping its spin button where it is on the
+// screen (through the engine's touch dispatch), and the machine left through its home button (the
+// transition scene back to the lobby, the profile upload), with every answer delivered before it
+// returns. The missing art stands in at the sizes of the game's placeholder manifest, loaded at
+// start-up.
 //
 //   SlotSession session(options);          // options.serverUrl: the game server's host
 //   session.onSpin = [](const SlotSpinReport& r) { ... };
@@ -76,7 +78,9 @@ public:
     bool run();
 
     bool startUp();
+    // Enters the machine of options.machine, or of the row, from the lobby.
     bool enterMachine();
+    bool enterMachine(int row);
     // Plays one spin; false when it could not (error(), or summary().stoppedForCredits).
     bool playSpin(SlotSpinReport* report);
     bool leave();
@@ -89,6 +93,10 @@ public:
     // Called with the text of every notice the game shows the player about saving progress (the
     // network warning, progress that cannot be saved).
     std::function<void(const std::string&)> onNotice;
+    // Called at every stage of entering and leaving a machine (the zip, the download label as it
+    // changes, the bar, the bonus-game list, the reel-rule files, the scenes that come in), with
+    // the game seconds since the program started.
+    std::function<void(double gameSeconds, const std::string& stage)> onStage;
 
     PlayerSession& player() { return _player; }
     engine::TestHarness& harness() { return _player.harness(); }
@@ -107,7 +115,13 @@ private:
     // Frames until the slot screen takes a spin again (or the time is up).
     bool stepUntilIdle();
     bool screenIdle() const;
-    bool writeReelRules(const std::string& body);
+    void report(const std::string& stage);
+    // One step of entering or leaving: a frame, or, while a request is in flight, the next answer
+    // (so the game clock stands still while the server works); while a zip download runs, frames
+    // without game time. False when the server does not answer in time.
+    bool stepFrame();
+    // Frames until the lobby stand-in is the running scene.
+    bool stepUntilLobby(double seconds);
 
     SlotSessionOptions _options;
     PlayerSession _player;

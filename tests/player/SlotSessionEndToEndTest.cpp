@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/AssetAccess.h"
 #include "catalogue/ServerConfig.h"
+#include "catalogue/Tables.h"
 #include "devserver/DevServer.h"
 #include "engine/HttpClient.h"
 #include "app/player/SlotSession.h"
+#include "engine/UserDefault.h"
+#include "slot/math/ReelRuleFile.h"
 #include "state/GameData.h"
 #include "support/DevServerFixture.h"
 
@@ -124,6 +128,39 @@ TEST_F(SlotSessionEndToEndTest, ASeedMakesARunRepeatable) {
     const std::vector<std::string>& second = runs[1];
     EXPECT_EQ(first.size(), 25u);
     EXPECT_EQ(first, second);
+}
+
+TEST_F(SlotSessionEndToEndTest, ThePlayerEntersADownloadedAndABuiltInMachineThroughTheTransitionSceneAndGoesHome) {
+    SlotSession session(options(0, 11));
+    std::vector<std::string> stages;
+    session.onStage = [&](double, const std::string& stage) { stages.push_back(stage); };
+    ASSERT_TRUE(session.startUp()) << session.error();
+    struct Visit {
+        int row;
+        const char* zip;
+    };
+    for (const Visit& v : {Visit{1, "asset zip: downloading /Resources/Location_1.zip"}, Visit{0, "asset zip: built in"}}) {
+        SCOPED_TRACE(v.row);
+        stages.clear();
+        ASSERT_TRUE(session.enterMachine(v.row)) << session.error();
+        ASSERT_TRUE(session.playSpin(nullptr)) << session.error();
+        ASSERT_TRUE(session.leave()) << session.error();
+        // Every stage, in order (each line begins with the text expected).
+        const std::string machine = "machine " + std::to_string(v.row) + " (" + locationTable[v.row].name + ")";
+        const std::vector<std::string> expected = {machine, v.zip, "bar full", "bonus-game list", "reel-rule files",
+                                                   "slot screen in", "home", "the transition scene (mode 2)", "lobby"};
+        size_t at = 0;
+        for (const std::string& stage : stages)
+            if (at < expected.size() && stage.rfind(expected[at], 0) == 0) ++at;
+        EXPECT_EQ(at, expected.size()) << "missing \"" << (at < expected.size() ? expected[at] : "") << "\"";
+        const std::string kind = std::to_string(locationTable[v.row].id);
+        for (int j = 0; j < 3; ++j) {
+            const std::string file = engine::UserDefault::getInstance()->getStringForKey(reelRuleFileKey(j).c_str());
+            EXPECT_NE(file.find("ravo_distribution_" + kind + "_0_" + std::to_string(j)), std::string::npos) << file;
+        }
+    }
+    EXPECT_TRUE(isLocationAssetDownloaded(1));
+    EXPECT_FALSE(session.summary().profileUnsent);
 }
 
 TEST_F(SlotSessionEndToEndTest, AMachineThatIsNotInTheTableIsRefused) {

@@ -86,7 +86,7 @@ TEST_F(SlotSessionServerFaultsTest, AnswersNestedTooDeepAreFailedAnswers) {
         {"createUser", ""},  // a failed answer: the player is asked for again, and found
         {"getPromoTime", ""},
         {"getBonusGameName", "the bonus-game list could not be read"},
-        {"getNewReelRule", "the game server gave no reel rules"},
+        {"getNewReelRule", "the game server gave no reel rules the game can use"},
     };
     uint32_t seed = 500;
     for (const Case& c : cases) {
