@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <optional>
