@@ -1,19 +1,15 @@
 #include "app/player/SlotSession.h"
 
-#include <rapidjson/document.h>
-
 #include <chrono>
 #include <cstdio>
 #include <thread>
 #include <typeinfo>
 
-#include "app/player/AnswerFields.h"
 #include "app/player/PlayerTaps.h"
 #include "catalogue/AssetAccess.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
-#include "catalogue/ServerConfig.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
@@ -31,12 +27,9 @@
 #include "slot/math/SlotMath.h"
 #include "slot/reels/GameFieldView.h"
 #include "state/GameData.h"
-#include "state/JsonText.h"
 #include "state/ProfileSync.h"
 
 using namespace engine;
-using player::intOf;
-using player::textOf;
 
 SlotSession::SlotSession(SlotSessionOptions options) : _options(options), _player(std::move(options)) {
     _player.onNotice = [this](const std::string& text) {
