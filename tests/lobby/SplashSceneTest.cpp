@@ -91,8 +91,8 @@ protected:
             return override ? override(r, real) : std::nullopt;
         });
         ServerConfig::setHost(proxy.baseUrl());
-        facebookId = "splash-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        static int players = 0;
+        facebookId = "splash-player-" + std::to_string(++players);
         facebookName = "Splash Tester";
     }
 
@@ -162,8 +162,9 @@ protected:
 
     // Registers the player of facebookId with the local server, so that its uploads are taken.
     void registerPlayer() {
-        fromServer(std::string(kApi) + "createUser?Version=1&name=Splash&username=" + facebookId +
-                   "&level=2&credit=1000000&xp=0&fb_status=0&score=0&country=US");
+        const std::string answer = fromServer(std::string(kApi) + "createUser?Version=1&name=Splash&username=" +
+                                              facebookId + "&level=2&credit=1000000&xp=0&fb_status=0&score=0&country=US");
+        ASSERT_NE(answer.find("\"flag\":1"), std::string::npos) << answer.substr(0, 200);
         profileRestored = true;
     }
 
