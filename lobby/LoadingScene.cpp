@@ -269,9 +269,13 @@ void LoadingScene::preloadSharedArt() {
         frames->addSpriteFramesWithFile(std::string(sheet) + ".plist", std::string(sheet) + ".png");
 }
 
-void LoadingScene::registerGuest() {
+std::string LoadingScene::newGuestId() {
     const std::function<uint32_t()>& injected = guestIdDraw();
-    const std::string id = makeGuestId(injected ? injected : std::function<uint32_t()>(entropyDraw));
+    return makeGuestId(injected ? injected : std::function<uint32_t()>(entropyDraw));
+}
+
+void LoadingScene::registerGuest() {
+    const std::string id = newGuestId();
     CommonUtiles::registerUser(id, "guest" + id);
     createUserRequest();
 }

@@ -120,6 +120,11 @@ public:
     // Where guest ids draw their numbers (null: a generator of their own seeded once from the
     // system's entropy, apart from the game's generators); tests set their own.
     static void setGuestIdDraw(std::function<uint32_t()> draw);
+    // A new guest id, from the draw a test set or else the guest ids' own entropy-seeded generator.
+    static std::string newGuestId();
+    // The createUser call (for ServerConfig::apiUrl) that registers `id` under `name` with the
+    // record's level, credits and XP and the stored country.
+    static std::string createUserCallFor(const std::string& id, const std::string& name);
     // The record the last loading scene created (it lives for the rest of the run); destroying it
     // clears _cData when _cData points at it.
     static void destroyGameRecord();

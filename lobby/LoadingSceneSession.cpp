@@ -117,12 +117,14 @@ void LoadingScene::getUserInfoRequest() {
 
 void LoadingScene::createUserRequest() {
     _stage = Stage::WaitingForUser;
+    send(ServerConfig::apiUrl(createUserCallFor(facebookId, facebookName)), &LoadingScene::getUserInfo, "createUser");
+}
+
+std::string LoadingScene::createUserCallFor(const std::string& id, const std::string& name) {
     const GameData fresh{};
     const GameData& d = _cData ? *_cData : fresh;
     const std::string country = UserDefault::getInstance()->getStringForKey("country_code");
-    send(ServerConfig::apiUrl(createUserCall(facebookName, facebookId, d.level + 1, d.credits, xpPercentOf(d),
-                                             fb_log_status, country)),
-         &LoadingScene::getUserInfo, "createUser");
+    return createUserCall(name, id, d.level + 1, d.credits, xpPercentOf(d), fb_log_status, country);
 }
 
 void LoadingScene::getUserInfo(HttpClient*, HttpResponse* response) {

@@ -1,5 +1,6 @@
 #include "lobby/SplashScene.h"
 
+
 #include <rapidjson/document.h>
 #include <stdlib.h>
 
@@ -31,6 +32,7 @@
 #include "engine/Transition.h"
 #include "engine/UserDefault.h"
 #include "lobby/FacebookInterface.h"
+#include "lobby/LoadingScene.h"
 #include "lobby/WorldLayer.h"
 #include "slot/GameControllerView.h"
 #include "slot/SlotScreenGlobals.h"
@@ -390,8 +392,9 @@ void SplashScene::login() {
     }
     // A new guest, registered with the server so that its progress can be saved there.
     stage = Stage::Player;
-    _guestId = newGuestId();
-    sendRequest(createUserUrl(_guestId, "guest" + _guestId), networkCallback(&NetworkLayer::on_createuser_response));
+    _guestId = LoadingScene::newGuestId();
+    sendRequest(ServerConfig::apiUrl(LoadingScene::createUserCallFor(_guestId, "guest" + _guestId)),
+                networkCallback(&NetworkLayer::on_createuser_response));
 }
 
 void SplashScene::on_createuser_response(HttpClient*, HttpResponse* response) {
@@ -598,25 +601,3 @@ void SplashScene::removeWarning() {
     }
 }
 
-// ---- the guest -----------------------------------------------------------------------------------
-
-std::string newGuestId() {
-    const int digits = static_cast<int>(lrand48() % 5 + 11) - 1;
-    std::string id;
-    for (int i = 0; i < digits; ++i) id += static_cast<char>('0' + lrand48() % 9 + 1);
-    return id;
-}
-
-std::string createUserUrl(const std::string& id, const std::string& name) {
-    const GameData* d = _cData;
-    const int level = d != nullptr ? d->level : 0;
-    const double credits = d != nullptr ? d->credits : 0;
-    const double needed = xpNeededForLevel(level);
-    const int xpPercent = d != nullptr && needed > 0 ? static_cast<int>(d->XP * 100 / needed) : 0;
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "&level=%d&credit=%f&xp=%d&fb_status=%d&score=0&country=", level + 1,
-                  credits, xpPercent, fb_log_status ? 1 : 0);
-    return ServerConfig::apiUrl("createUser?Version=1&name=" + HttpClient::urlEncode(name) +
-                                "&username=" + HttpClient::urlEncode(id) + numbers +
-                                HttpClient::urlEncode(UserDefault::getInstance()->getStringForKey("country_code")));
-}

@@ -142,8 +142,3 @@ private:
     int _world = 0;
 };
 
-// A new guest id as the loading scene makes one: 10 to 14 digits 1..9 drawn from lrand48().
-std::string newGuestId();
-// The createUser call that registers a player with the game server, with the record's level,
-// credits and XP (every value percent-encoded).
-std::string createUserUrl(const std::string& id, const std::string& name);
