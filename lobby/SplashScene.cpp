@@ -1,6 +1,5 @@
 #include "lobby/SplashScene.h"
 
-
 #include <rapidjson/document.h>
 #include <stdlib.h>
 
