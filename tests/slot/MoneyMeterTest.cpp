@@ -94,7 +94,28 @@ TEST(MoneyMeterTable, DrawBoundaries) {
 
 class MoneyMeterTest : public paneltest::PanelTest {};
 
-TEST_F(MoneyMeterTest, HandOverOpensTheChallengeWithTheDrawnRow) {
+// ---- the slot screen's side ---------------------------------------------------------------------------
+
+class SidePopupScreenTest : public paneltest::PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        // A bare controller (not set up): enough for the popup reports it takes.
+        screen = new GameControllerView();
+        screen->autorelease();
+        screenRef = screen;
+        GameControllerView::instance = screen;
+    }
+    void TearDown() override {
+        if (GameControllerView::instance == screen) GameControllerView::instance = nullptr;
+        screenRef.reset();
+        PanelTest::TearDown();
+    }
+    GameControllerView* screen = nullptr;
+    engine::RefPtr<GameControllerView> screenRef;
+};
+
+TEST_F(SidePopupScreenTest, HandOverOpensTheChallengeWithTheDrawnRow) {
     data().selectedBet = 10000;
     const uint32_t seed = seedForRow(12);
     ASSERT_NE(seed, 0u);
@@ -106,26 +127,30 @@ TEST_F(MoneyMeterTest, HandOverOpensTheChallengeWithTheDrawnRow) {
     ASSERT_NE(lucky, nullptr);
     EXPECT_EQ(lucky->prizeMultiplier, 29);
     EXPECT_EQ(lucky->moneyMeterRounds, 10);
-    EXPECT_DOUBLE_EQ(lucky->sum, 10000);
+    EXPECT_DOUBLE_EQ(lucky->stake, 10000);
+    EXPECT_DOUBLE_EQ(lucky->sum, 0);
     EXPECT_EQ(lucky->mode, kLuckyMoneyMeter);
     EXPECT_EQ(lucky->history, &data().luckHistory);
+    EXPECT_EQ(lucky->getParent(), screen);  // over the slot screen
     EXPECT_EQ(handOver->getChildrenCount(), 0u);  // shows nothing itself
 }
 
-TEST_F(MoneyMeterTest, HandOverLeavesWhenItsChallengeEnds) {
+TEST_F(SidePopupScreenTest, HandOverLeavesWhenItsChallengeEnds) {
     Recorder opener;
+    scene()->addChild(screen);
     MoneyMeterUILayer* handOver = MoneyMeterUILayer::createLayer(2);
     handOver->delegate = &opener;
     engine::RefPtr<MoneyMeterUILayer> keep(handOver);
     scene()->addChild(handOver, 32, 32);
     ASSERT_NE(handOver->challenge(), nullptr);
-    scene()->addChild(handOver->challenge(), 1000);  // where the slot screen would hold it
-    harness().step(3);                                // the challenge ends and reports
+    handOver->challenge()->backToGameEnd();  // the challenge ends and reports
+    harness().stepSeconds(1.0);
     ASSERT_EQ(opener.codes.size(), 1u);
     EXPECT_EQ(opener.codes[0], kActionFinish);
     EXPECT_EQ(opener.senders[0], handOver);
     EXPECT_EQ(handOver->getParent(), nullptr);
 }
+
 
 TEST_F(MoneyMeterTest, WinPopupButtonReportsAndLeavesAndItsLoopStops) {
     Recorder opener;
@@ -164,27 +189,6 @@ TEST_F(MoneyMeterTest, WinPopupWithoutSoundOrDelegate) {
     popup->onGetPlay(nullptr);
     EXPECT_EQ(popup->getParent(), nullptr);
 }
-
-// ---- the slot screen's side ---------------------------------------------------------------------------
-
-class SidePopupScreenTest : public paneltest::PanelTest {
-protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        // A bare controller (not set up): enough for the popup reports it takes.
-        screen = new GameControllerView();
-        screen->autorelease();
-        screenRef = screen;
-        GameControllerView::instance = screen;
-    }
-    void TearDown() override {
-        if (GameControllerView::instance == screen) GameControllerView::instance = nullptr;
-        screenRef.reset();
-        PanelTest::TearDown();
-    }
-    GameControllerView* screen = nullptr;
-    engine::RefPtr<GameControllerView> screenRef;
-};
 
 TEST_F(SidePopupScreenTest, MoneyMeterHandOverFreesTheMeterWhenTheChallengeEnds) {
     MoneyMeterUILayer* win = MoneyMeterUILayer::createLayer(1);
