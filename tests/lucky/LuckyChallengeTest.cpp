@@ -175,7 +175,7 @@ TEST_F(LuckyTest, FullHistoryPushesOutItsOldest) {
     ASSERT_TRUE(stepUntilPickable(lucky));
     EXPECT_EQ(lucky->historyMarkers.size(), 6u);
     // A won pick of the right object: the prize was on the right (1).
-    ASSERT_TRUE(pressMenuItem(lucky->rightObject));
+    ASSERT_TRUE(tapMenuItem(lucky->rightObject));
     harness.stepSeconds(1.0);
     EXPECT_EQ(record.luckHistory.num, 6);
     const int expected[6] = {1, 0, 1, 0, 0, 1};
@@ -198,7 +198,7 @@ TEST_F(LuckyTest, ASecondTapDuringAPickIsIgnored) {
     LuckyChallenge* lucky = open(kMachineLasVegas, kLuckyMoneyMeter, 7, 5);
     ASSERT_NE(lucky, nullptr);
     ASSERT_TRUE(stepUntilPickable(lucky));
-    ASSERT_TRUE(pressMenuItem(lucky->leftObject));
+    ASSERT_TRUE(tapMenuItem(lucky->leftObject));
     EXPECT_TRUE(lucky->isPicking());
     EXPECT_FALSE(lucky->rightObject->isEnabled());
     lucky->animateTouch(lucky->rightObject);  // as a late menu callback would

@@ -97,7 +97,7 @@ protected:
         const double end = harness.director()->getTotalTime() + seconds;
         while (!lucky->hasEnded() && harness.director()->getTotalTime() < end) {
             engine::MenuItem* object = left ? lucky->leftObject : lucky->rightObject;
-            if (object && object->isEnabled() && !lucky->isPicking() && pressMenuItem(object)) ++picks;
+            if (object && object->isEnabled() && !lucky->isPicking() && tapMenuItem(object)) ++picks;
             harness.step();
         }
         return picks;

@@ -1,5 +1,6 @@
 // The door and item-pair scenes: each kind played to its end in money-meter mode on a live slot
-// screen (the results popup, the meter freed once, the prize booked once); what animateObject
+// screen (the results popup, the meter freed once, the prize booked once, every picture in the
+// placeholder manifest); what animateObject
 // does and returns per scene kind; the temple's sliding doors and the fading doors' intro; the two
 // item templates at the opening and after a loss; the item-pair medal landing on the "TOTAL WIN"
 // box in a window that scales the background.
@@ -7,6 +8,7 @@
 
 #include "app/player/PlayerTaps.h"
 #include "engine/AudioEngine.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Sprite.h"
 #include "lucky/LuckyDoorScenes.h"
 #include "lucky/LuckyItemPairScenes.h"
@@ -28,6 +30,8 @@ const int kThemedKinds[] = {kMachineTemple,     kMachineOlympus,  kMachinePharao
 class LuckyOnSlotScreenTest : public slottest::SlotScreenTest {};
 
 TEST_F(LuckyOnSlotScreenTest, EveryThemedKindPlaysToItsEnd) {
+    // Every picture the challenge asks for has its size in the placeholder manifest.
+    engine::PlaceholderMissRecorder misses;
     GameControllerView* screen = open();
     ASSERT_NE(screen, nullptr);
     record.selectedBet = 5000;
@@ -52,7 +56,7 @@ TEST_F(LuckyOnSlotScreenTest, EveryThemedKindPlaysToItsEnd) {
         int picks = 0;
         for (int frame = 0; frame < 60 * 120 && !lucky->hasEnded(); ++frame) {
             engine::MenuItem* object = side % 2 ? lucky->rightObject : lucky->leftObject;
-            if (object && object->isEnabled() && !lucky->isPicking() && pressMenuItem(object)) ++picks;
+            if (object && object->isEnabled() && !lucky->isPicking() && tapMenuItem(object)) ++picks;
             harness.step();
         }
         ++side;
@@ -73,6 +77,7 @@ TEST_F(LuckyOnSlotScreenTest, EveryThemedKindPlaysToItsEnd) {
         EXPECT_EQ(ResultsShow::mInstance, nullptr);
         EXPECT_DOUBLE_EQ(record.credits, before + prize);
     }
+    EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
 }
 
 // animateObject on an object that has finished its intro: what it returns for a duration of 0.2
@@ -130,7 +135,7 @@ TEST_F(LuckyTest, TempleDoorsSlideAndFadingDoorsCloseInTheIntro) {
     EXPECT_EQ(temple->leftObject->getPosition(), temple->leftDoorClosed);
     const float height = temple->leftObject->getContentSize().height;
     EXPECT_FLOAT_EQ(temple->leftDoorOpen.y - temple->leftDoorClosed.y, 0.95f * height);
-    ASSERT_TRUE(pressMenuItem(temple->leftObject));
+    ASSERT_TRUE(tapMenuItem(temple->leftObject));
     harness.stepSeconds(0.3 + 0.45);  // the reveal delay, then the rise
     EXPECT_TRUE(temple->leftObject->getPosition().fuzzyEquals(temple->leftDoorOpen, 0.01f));
     EXPECT_EQ(temple->rightObject->getPosition(), temple->rightDoorClosed);
@@ -162,7 +167,7 @@ TEST_F(LuckyTest, ItemTemplatesAtTheOpeningAndAfterALoss) {
     LuckyChallenge* velvaro = open(kMachineLasVegas, kLuckyBetOfFaith);
     ASSERT_TRUE(stepUntilPickable(velvaro));
     velvaro->loseProbability = 1;
-    ASSERT_TRUE(pressMenuItem(velvaro->rightObject));
+    ASSERT_TRUE(tapMenuItem(velvaro->rightObject));
     harness.stepSeconds(1.0);
     EXPECT_FALSE(velvaro->pickWon);
     EXPECT_FALSE(velvaro->leftObject->isVisible());
@@ -180,7 +185,7 @@ TEST_F(LuckyTest, ItemPairMedalLandsOnTheWinBox) {
     ASSERT_NE(lucky, nullptr);
     ASSERT_TRUE(stepUntilPickable(lucky));
     EXPECT_FLOAT_EQ(lucky->sceneCoverScale, 2.4f);
-    ASSERT_TRUE(pressMenuItem(lucky->leftObject));
+    ASSERT_TRUE(tapMenuItem(lucky->leftObject));
     harness.setDt(1.0f / 1000);
     engine::Vec2 last;
     bool seen = false;
