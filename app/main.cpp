@@ -13,7 +13,12 @@
 // Back where the player is, it buys the lizard bank from the local store (whose outcome --store
 // chooses) and reports the purchases, the rewarded videos and the Java activity's calls.
 //
-//   slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--store OUTCOME] [--screenshots DIR]
+// Each pick of a lucky challenge and each booking of the credits ledger while the machine is played
+// is printed as it is made; the summary gives the bookings per reason and fails the run when the
+// credits are not the start less the stakes plus the bookings.
+//
+//   slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--feature-spin K] [--store OUTCOME]
+//            [--screenshots DIR]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -42,12 +47,14 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--store OUTCOME]\n"
-                 "                [--screenshots DIR]\n"
+                 "usage: slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--feature-spin K]\n"
+                 "                [--store OUTCOME] [--screenshots DIR]\n"
                  "  --server URL        the game server (default: a local one started in this process)\n"
                  "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
                  "  --spins N           spins to play (default 100)\n"
                  "  --seed S            a repeatable run: the random generators and the game clock start from S\n"
+                 "  --feature-spin K    spin K's side-feature draw (wheel, gift, jackpot scratcher, money meter)\n"
+                 "                      hits, the bet raised to the feature's minimum first (default: off)\n"
                  "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
                  "                      the first spin, into DIR\n");
@@ -115,13 +122,16 @@ int main(int argc, char** argv) {
                            : std::strcmp(value, "fail") == 0  ? bridge::PluginOutcome::Fail
                                                               : bridge::PluginOutcome::Cancel;
             ++i;
+        } else if (arg == "--feature-spin" && parseInt(value, 1, 1000000, n)) {
+            options.featureSpin = static_cast<int>(n);
+            ++i;
         } else if (arg == "--seed" && parseInt(value, 0, 4294967295L, n)) {
             options.seeded = true;
             options.seed = static_cast<uint32_t>(n);
             ++i;
         } else {
             const bool known = arg == "--screenshots" || arg == "--server" || arg == "--machine" || arg == "--spins" ||
-                               arg == "--seed" || arg == "--store";
+                               arg == "--seed" || arg == "--store" || arg == "--feature-spin";
             std::fprintf(stderr, "slotgame: %s \"%s\"\n", known ? "a valid value must follow" : "unknown option",
                          arg.c_str());
             usage(stderr);
@@ -173,11 +183,18 @@ int main(int argc, char** argv) {
         session.onStage = [](double seconds, const std::string& stage) {
             std::printf("[%8.2f s] %s\n", seconds, stage.c_str());
         };
+        session.onLuckyPick = [](const LuckyPickReport& pick) { std::printf("%s\n", LuckyWatch::describe(pick).c_str()); };
+        session.onCredit = [](double amount, kCreditAddFromType from) {
+            if (amount != 0) std::printf("%s\n", BookingRecord::describe(amount, from).c_str());
+        };
         session.onNotice = printNotice;
         session.player().onStartUpStage = printStage;
-        std::printf("slotgame: game server %s%s, machine %d, %d spins%s, store %s\n", options.serverUrl.c_str(),
+        std::printf("slotgame: game server %s%s, machine %d, %d spins%s%s, store %s\n", options.serverUrl.c_str(),
                     server ? " (in this process)" : "", options.machine, options.spins,
                     options.seeded ? (", seed " + std::to_string(options.seed)).c_str() : "",
+                    options.featureSpin > 0
+                        ? (", side feature forced on spin " + std::to_string(options.featureSpin)).c_str()
+                        : "",
                     StorePlay::outcomeName(storeOutcome));
         bool ok = session.run();
         const unsigned long uploadsAtLeave = profileUploadsSent;
@@ -202,7 +219,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "slotgame: %s\n", session.error().c_str());
             rc = 1;
         } else {
-            if (s.stoppedForCredits) std::printf("the credits no longer cover the bet: the run ends early\n");
+            if (s.featureBetUncovered)
+                std::printf("the credits no longer cover the side feature's minimum bet of spin %d: the run ends early\n",
+                            options.featureSpin);
+            else if (s.stoppedForCredits)
+                std::printf("the credits no longer cover the bet: the run ends early\n");
             if (s.sneakPreview) std::printf("the machine is locked for a new player: it was played in sneak preview\n");
             std::printf("summary: player %s, %d spins, total bet %s, total won %s, observed return %.2f %%\n",
                         s.playerId.c_str(), s.spins, numberWithCommas(s.totalBet).c_str(),
@@ -212,6 +233,19 @@ int main(int argc, char** argv) {
             std::printf("         credits %s -> %s, level %d -> %d, %lu profile uploads\n",
                         numberWithCommas(s.creditsAtStart).c_str(), numberWithCommas(creditsAtEnd).c_str(),
                         s.levelAtStart + 1, s.levelAtEnd + 1, s.profileUploads + (profileUploadsSent - uploadsAtLeave));
+            std::string booked;
+            for (const auto& [from, amount] : s.bookedByReason)
+                booked += (booked.empty() ? "" : ", ") + BookingRecord::reasonName(from) + " " +
+                          (amount < 0 ? "-" : "") + numberWithCommas(std::fabs(amount));
+            std::printf("         bookings on the machine %s: %s\n", numberWithCommas(s.bookings).c_str(),
+                        booked.empty() ? "none" : booked.c_str());
+            if (s.luckyPicks > 0) std::printf("         %d lucky challenge picks\n", s.luckyPicks);
+            const bool creditsAddUp = std::fabs(s.creditsAtEnd - s.creditsExpected) < 0.5;
+            std::printf("         credits check: start %s - stakes %s + bookings %s = %s, the client left the machine "
+                        "with %s: %s\n",
+                        numberWithCommas(s.creditsAtStart).c_str(), numberWithCommas(s.totalBet).c_str(),
+                        numberWithCommas(s.bookings).c_str(), numberWithCommas(s.creditsExpected).c_str(),
+                        numberWithCommas(s.creditsAtEnd).c_str(), creditsAddUp ? "ok" : "MISMATCH");
             const StorePlaySummary shop = store.summary(record, 0, 0.0);
             std::string calls;
             for (const auto& [name, count] : shop.javaCalls)
@@ -222,8 +256,14 @@ int main(int argc, char** argv) {
             std::printf("         %.1f s of game time simulated in %.2f s of wall time (%.0fx), peak memory %.1f MiB\n",
                         s.gameSeconds, s.wallSeconds, s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0,
                         peakMemoryMiB());
-            // Progress that did not reach the server is a failed run.
+            // Progress that did not reach the server is a failed run, and so are credits the
+            // stakes and the bookings do not account for.
             std::fflush(stdout);
+            if (!creditsAddUp) {
+                std::fprintf(stderr, "slotgame: the credits %s are not the start less the stakes plus the bookings (%s)\n",
+                             numberWithCommas(s.creditsAtEnd).c_str(), numberWithCommas(s.creditsExpected).c_str());
+                rc = 1;
+            }
             if (!s.restoreProblem.empty()) {
                 std::fprintf(stderr, "slotgame: progress was not saved: %s\n", s.restoreProblem.c_str());
                 rc = 1;

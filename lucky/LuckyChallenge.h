@@ -315,6 +315,15 @@ Scene* createLuckyScene(double sum, lrHistoryType* history, engine::Node* owner,
     return scene;
 }
 
+// Declares a themed scene of a family: its constructor and its initWithSumm (the scene openLucky
+// creates, built by createLuckyScene).
+#define LUCKY_DECLARE_SCENE(Scene, Family)                                                               \
+    class Scene : public Family {                                                                        \
+    public:                                                                                              \
+        Scene();                                                                                         \
+        static Scene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);   \
+    }
+
 // Defines a themed scene's constructor (on its family's row) and its initWithSumm.
 #define LUCKY_DEFINE_SCENE(Scene, Family, members)                                               \
     Scene::Scene() : Family(members) {}                                                           \

@@ -85,26 +85,7 @@ public:
     engine::Vec2 rightDoorOpen;
 };
 
-class LuckyGreeceScene : public LuckyDoorScene {
-public:
-    LuckyGreeceScene();
-    static LuckyGreeceScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyEgyptScene : public LuckyDoorScene {
-public:
-    LuckyEgyptScene();
-    static LuckyEgyptScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyBeautyScene : public LuckyDoorScene {
-public:
-    LuckyBeautyScene();
-    static LuckyBeautyScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyAliceScene : public LuckyDoorScene {
-public:
-    LuckyAliceScene();
-    static LuckyAliceScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
+LUCKY_DECLARE_SCENE(LuckyGreeceScene, LuckyDoorScene);
+LUCKY_DECLARE_SCENE(LuckyEgyptScene, LuckyDoorScene);
+LUCKY_DECLARE_SCENE(LuckyBeautyScene, LuckyDoorScene);
+LUCKY_DECLARE_SCENE(LuckyAliceScene, LuckyDoorScene);

@@ -59,58 +59,19 @@ protected:
     explicit LuckyItemPairScene(const LuckyItemPairMembers& members) : _members(members) {}
 
 private:
-    engine::MenuItem* makeItem(const char* frame, const engine::Vec2& place, bool left);
     // The opacity an item rests at between its highlights.
     uint8_t restingOpacity() const { return _members.itemTemplate == kLuckyItemOverlays ? 0 : 255; }
 
     const LuckyItemPairMembers& _members;
 };
 
-class LuckyHorseScene : public LuckyItemPairScene {
-public:
-    LuckyHorseScene();
-    static LuckyHorseScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyDuvudivScene : public LuckyItemPairScene {
-public:
-    LuckyDuvudivScene();
-    static LuckyDuvudivScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyVelvaroScene : public LuckyItemPairScene {
-public:
-    LuckyVelvaroScene();
-    static LuckyVelvaroScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyPeterScene : public LuckyItemPairScene {
-public:
-    LuckyPeterScene();
-    static LuckyPeterScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyAladdinScene : public LuckyItemPairScene {
-public:
-    LuckyAladdinScene();
-    static LuckyAladdinScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyPinnochioScene : public LuckyItemPairScene {
-public:
-    LuckyPinnochioScene();
-    static LuckyPinnochioScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
-
-class LuckyRapunzelScene : public LuckyItemPairScene {
-public:
-    LuckyRapunzelScene();
-    static LuckyRapunzelScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
+LUCKY_DECLARE_SCENE(LuckyHorseScene, LuckyItemPairScene);
+LUCKY_DECLARE_SCENE(LuckyDuvudivScene, LuckyItemPairScene);
+LUCKY_DECLARE_SCENE(LuckyVelvaroScene, LuckyItemPairScene);
+LUCKY_DECLARE_SCENE(LuckyPeterScene, LuckyItemPairScene);
+LUCKY_DECLARE_SCENE(LuckyAladdinScene, LuckyItemPairScene);
+LUCKY_DECLARE_SCENE(LuckyPinnochioScene, LuckyItemPairScene);
+LUCKY_DECLARE_SCENE(LuckyRapunzelScene, LuckyItemPairScene);
 
 // Stands in for the question-mark and single-theme scenes until they are built.
-class LuckyProvisionalScene : public LuckyItemPairScene {
-public:
-    LuckyProvisionalScene();
-    static LuckyProvisionalScene* initWithSumm(double sum, lrHistoryType* history, engine::Node* owner, int mode);
-};
+LUCKY_DECLARE_SCENE(LuckyProvisionalScene, LuckyItemPairScene);

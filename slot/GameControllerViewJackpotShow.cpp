@@ -220,7 +220,8 @@ void GameControllerView::showJackpotWin() {
         case kFeatureJackpotScratch: {
             if (d.selectedBet < featureMinimumBet(locationIndex)) return;
             const long draw = lrand48();
-            if (!jackpotScratchDrawHits(draw, jackpotFrenzyMultiplier() == 3)) return;
+            const bool forced = sideFeatureDrawForced();
+            if (!jackpotScratchDrawHits(draw, jackpotFrenzyMultiplier() == 3) && !forced) return;
             if (jackpotScratchPopup) return;
             openJackpotScratchPopup(*this);
             return;
@@ -228,7 +229,8 @@ void GameControllerView::showJackpotWin() {
         case kFeatureMoneyMeter: {
             if (d.selectedBet < featureMinimumBet(locationIndex)) return;
             const long draw = lrand48();
-            if (!moneyMeterDrawHits(draw)) return;
+            const bool forced = sideFeatureDrawForced();
+            if (!moneyMeterDrawHits(draw) && !forced) return;
             if (moneyMeterPopup) return;
             openMoneyMeterPopup(*this);
             return;
@@ -245,7 +247,8 @@ void GameControllerView::showWheelWin(double) {
     GameData& d = data();
     const double r = Random::uniform();
     const double threshold = wheelWinThreshold(wheelDaySecondsLeft() > 0);
-    if (!(r < threshold) || d.selectedBet < featureMinimumBet(locationIndex)) return;
+    const bool forced = sideFeatureDrawForced();
+    if (!(r < threshold || forced) || d.selectedBet < featureMinimumBet(locationIndex)) return;
     const bool gift = checkRiverState(locationIndex) == kFeatureMysteryGift;
     // One popup of a kind at a time.
     if (gift ? giftPopup != nullptr : wheelIntroPopup != nullptr) return;

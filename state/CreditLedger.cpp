@@ -16,6 +16,7 @@
 namespace {
 
 FeatureMinimumBetFunction featureMinimumBet = nullptr;
+CreditBookingListener bookingListener;
 
 
 // An int counter takes the integer part of (old value + amount).
@@ -106,11 +107,14 @@ void bookSpinWin(GameData& d, double amount, double extra) {
 
 void setFeatureMinimumBetFunction(FeatureMinimumBetFunction function) { featureMinimumBet = function; }
 
+void setCreditBookingListener(CreditBookingListener listener) { bookingListener = std::move(listener); }
+
 void addCredit(double amount, kCreditAddFromType from, double extra) {
     if (_cData == nullptr) return;
     GameData& d = *_cData;
     d.credits += amount;
     d.sessionCreditsTotal += amount;
+    if (bookingListener) bookingListener(amount, from, extra);
 
     switch (from) {
         case kCreditAddFromPurchase:

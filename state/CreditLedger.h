@@ -4,6 +4,7 @@
 // addSpecialItem and addVipPoints book what a purchase brings besides credits.
 // All work on _cData and do nothing while it is null. None uploads the profile.
 #include <cstdint>
+#include <functional>
 
 // The reason of a credit change. The values 15, 17 and 19 are not used.
 enum kCreditAddFromType : int32_t {
@@ -53,6 +54,12 @@ enum kItemAddFromType : int32_t {
 // (X, kCreditAddFromSpinWin, 2.0), (X, the feature's reason, 0), (-X, kCreditAddFromCorrection, 0),
 // so the credits grow by X once while the spin-win and the feature statistics both count it.
 void addCredit(double amount, kCreditAddFromType from, double extra);
+
+// Told of every booking addCredit makes, once the credits have changed (the headless player
+// reports them).
+// One listener at a time; an empty one removes it.
+using CreditBookingListener = std::function<void(double amount, kCreditAddFromType from, double extra)>;
+void setCreditBookingListener(CreditBookingListener listener);
 
 // Money paid for a purchase: a value above 0 counts one purchase and adds to the total spent.
 void addPurchase(double value);

@@ -25,6 +25,7 @@ namespace {
 // Asked in this order; an area adds its tapper here.
 bool (*const kWaitingPopupTappers[])(std::string*) = {
     tapSlotWaitingPopup,
+    tapLuckyWaitingPopup,
 };
 
 constexpr int kPlayerTouchId = 0;

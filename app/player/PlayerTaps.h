@@ -5,6 +5,7 @@
 // Each area of the game that shows popups waiting for the player has a tapper of its own file
 // (SlotTaps.cpp for the slot screen), declared below and listed in PlayerTaps.cpp, where
 // tapWaitingPopup asks them in turn.
+#include <cstdint>
 #include <string>
 
 #include "engine/Geometry.h"
@@ -13,6 +14,8 @@ namespace engine {
 class MenuItem;
 class Node;
 }  // namespace engine
+
+class LuckyChallenge;
 
 // A player's tap on a menu item: a touch down and up at the item's centre through the engine's
 // touch dispatch. True when the item's menu took the touch on that item (the item is then
@@ -41,11 +44,18 @@ bool tapWaitingPopup(std::string* miss = nullptr);
 // The slot screen: the results popup's button, the free-spins banner (anywhere), the jackpot win
 // show's collect button, the tutorial window on top (anywhere).
 bool tapSlotWaitingPopup(std::string* miss);
+// The lucky challenge over the slot screen: the money meter's PLAY NOW, then each round the left
+// or the right object (drawn from the player's own generator, seeded by setLuckyPickSeed).
+bool tapLuckyWaitingPopup(std::string* miss);
+void setLuckyPickSeed(uint32_t seed);
 
 // ---- what the areas' screens look like to a player ----
 
 // Whether the live slot screen takes a spin as a player sees it: it is the running scene, idle or
 // short of credits, no run or line presentation goes on, its spin button is enabled, and nothing
 // covers it (a popup, the bonus results' backdrop, a tutorial, the jackpot help, the drop-down
-// menu).
+// menu, the money meter or the lucky challenge).
 bool slotScreenIdle();
+// The lucky challenge open over the slot screen that has not handed its result over; null when
+// none.
+LuckyChallenge* luckyChallengeOnSlotScreen();

@@ -1,9 +1,12 @@
 #include "app/player/SlotSession.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 
 #include "app/player/PlayerTaps.h"
 #include "catalogue/AssetAccess.h"
@@ -17,12 +20,15 @@
 #include "engine/MainQueue.h"
 #include "engine/MenuItem.h"
 #include "engine/ProgressTimer.h"
+#include "engine/Random.h"
 #include "engine/TestHarness.h"
 #include "engine/Transition.h"
 #include "engine/UserDefault.h"
 #include "lobby/SplashScene.h"
 #include "lobby/WorldLayer.h"
 #include "slot/GameControllerView.h"
+#include "slot/features/SlotFeatureRules.h"
+#include "slot/math/BetTables.h"
 #include "slot/math/ReelRuleFile.h"
 #include "slot/math/SlotMath.h"
 #include "slot/reels/GameFieldView.h"
@@ -35,12 +41,21 @@ SlotSession::SlotSession(SlotSessionOptions options) : _options(options), _playe
     _player.onNotice = [this](const std::string& text) {
         if (onNotice) onNotice(text);
     };
+    _lucky.onPick = [this](const LuckyPickReport& pick) {
+        _summary.luckyPicks += 1;
+        if (onLuckyPick) onLuckyPick(pick);
+    };
+    _bookings.onBooking = [this](double amount, kCreditAddFromType from) {
+        if (onCredit) onCredit(amount, from);
+    };
 }
 
 GameControllerView* SlotSession::screen() const { return GameControllerView::getInstance(); }
 
 bool SlotSession::startUp() {
     const bool ok = _player.startUp();
+    // The lucky challenge's picks: repeatable with the session's seed.
+    setLuckyPickSeed(_options.seeded ? _options.seed : Random::lastSeed());
     _summary.playerId = _player.playerId();
     _summary.restoreProblem = _player.restoreProblem();
     return ok;
@@ -112,6 +127,7 @@ bool SlotSession::enterMachine(int row) {
     _summary.levelAtStart = d.level;
     _uploadsAtStart = profileUploadsSent;
     _ledgerAtStart = d.sessionCreditsTotal;
+    _bookings.start();
     Scene* next = SplashScene::scene(kSplashToMachine, true);
     SplashScene* splash = SplashScene::layerOf(next);
     if (!splash) return fail("the transition scene could not be built");
@@ -206,10 +222,27 @@ bool SlotSession::stepUntilIdle() {
             }
             return fail(why + ")");
         }
+        _lucky.observe();
         // A player taps a popup that waits for a tap, a moment after it shows.
         std::string miss;
         if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaitingPopup(&miss) && !miss.empty())
             return fail(miss);
+        _player.harness().step();
+    }
+    _lucky.observe();
+    return true;
+}
+
+bool SlotSession::raiseBetToFeatureMinimum() {
+    GameData& d = _player.record();
+    GameControllerView* s = screen();
+    const double minimum = featureMinimumBet(locationIndex);
+    if (!std::isfinite(minimum)) return fail("machine " + std::to_string(locationIndex) + " has no side-feature bet");
+    for (int taps = 0; d.selectedBet < minimum; ++taps) {
+        std::string miss = "there is none";
+        if (taps > kBetLadderSize || !s->betPlusButton || !tapMenuItem(s->betPlusButton, &miss))
+            return fail("the bet could not be raised to the side feature's minimum of " + numberWithCommas(minimum) +
+                        " (bet " + numberWithCommas(d.selectedBet) + "): " + miss);
         _player.harness().step();
     }
     return true;
@@ -226,6 +259,24 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     }
     SlotSpinReport r;
     r.index = _summary.spins + 1;
+    r.featureForced = _options.featureSpin > 0 && r.index == _options.featureSpin;
+    if (r.featureForced) {
+        if (!raiseBetToFeatureMinimum()) return false;
+        if (d.gameState == kGameStateLowCredits || d.credits < d.selectedBet) {
+            _summary.stoppedForCredits = true;
+            _summary.featureBetUncovered = true;
+            return false;
+        }
+    }
+    // The side-feature draw of this run hits once; the hook goes with the run.
+    struct FeatureDraw {
+        explicit FeatureDraw(bool forced) {
+            if (!forced) return;
+            auto armed = std::make_shared<bool>(true);
+            sideFeatureDrawHook = [armed] { return std::exchange(*armed, false); };
+        }
+        ~FeatureDraw() { sideFeatureDrawHook = nullptr; }
+    } featureDraw(r.featureForced);
     r.creditsBefore = d.credits;
     const int levelBefore = d.level;
     std::string miss;
@@ -285,6 +336,10 @@ bool SlotSession::leave() {
     _summary.creditsAtEnd = d.credits;
     _summary.levelAtEnd = d.level;
     _summary.ledgerBooked = d.sessionCreditsTotal - _ledgerAtStart;
+    _bookings.stop();
+    _summary.bookedByReason = _bookings.totals();
+    _summary.bookings = _bookings.total();
+    _summary.creditsExpected = _summary.creditsAtStart - _summary.totalBet + _summary.bookings;
     _summary.profileUploads = profileUploadsSent - _uploadsAtStart;
     _summary.gameSeconds = Director::getInstance()->getTotalTime();
     _summary.wallSeconds = _player.wallSeconds();
@@ -327,6 +382,7 @@ std::string SlotSession::describe(const SlotSpinReport& r) {
     line += lines;
     if (r.freeSpinsAwarded > 0) line += "  free spins " + std::to_string(r.freeSpinsAwarded);
     if (r.bonusGame) line += "  bonus game " + numberWithCommas(r.featureWin);
+    if (r.featureForced) line += "  side feature forced";
     if (r.won != r.lineWin) line += "  credited " + numberWithCommas(r.won);
     if (r.levelUp) line += "  level up";
     line += "  credits " + numberWithCommas(r.creditsAfter);

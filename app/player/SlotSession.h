@@ -16,8 +16,11 @@
 //   const SlotSessionSummary& s = session.summary();
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
+#include "app/player/Bookings.h"
+#include "app/player/LuckyWatch.h"
 #include "app/player/PlayerSession.h"
 #include "slot/math/SlotSymbols.h"
 
@@ -26,6 +29,9 @@ class GameControllerView;
 struct SlotSessionOptions : PlayerOptions {
     int machine = 0;  // location row (world x 5 + position)
     int spins = 100;
+    // The spin (1-based; 0: none) whose side-feature draw is made to hit once, the bet raised to
+    // the feature's minimum first through the bet-plus button; the rest is the machine's own road.
+    int featureSpin = 0;
 };
 
 // One tap of the spin button that started a run, and what the run came to.
@@ -39,6 +45,7 @@ struct SlotSpinReport {
     int freeSpinsAwarded = 0;   // free spins the run won (its series is played within the run)
     double featureWin = 0;      // the bonus game's win fixed by the run
     bool bonusGame = false;
+    bool featureForced = false; // the run's side-feature draw was made to hit
     bool levelUp = false;       // the level rose during the run
     double creditsBefore = 0;   // before the stake
     double creditsAfter = 0;    // once the screen is idle again
@@ -52,6 +59,12 @@ struct SlotSessionSummary {
     double creditsAtStart = 0;    // when the machine was entered
     double creditsAtEnd = 0;
     double ledgerBooked = 0;      // what the credits ledger booked while the machine was played
+    std::map<int, double> bookedByReason;  // the same by kCreditAddFromType, as each booking was told
+    double bookings = 0;                   // their sum
+    // creditsAtStart - totalBet + bookings: what the credits must come to when nothing but the
+    // stakes and the ledger changed them.
+    double creditsExpected = 0;
+    int luckyPicks = 0;           // picks of the lucky challenge played
     unsigned long profileUploads = 0;
     double gameSeconds = 0;       // simulated
     double wallSeconds = 0;
@@ -59,6 +72,7 @@ struct SlotSessionSummary {
     int levelAtEnd = 0;
     std::string playerId;
     bool stoppedForCredits = false;  // the credits no longer covered the bet
+    bool featureBetUncovered = false; // ... the side feature's minimum bet on the forced spin, that is
     bool sneakPreview = false;       // the machine is locked for the player: played in sneak preview
     // Not empty: the server's copy of the player could not be restored (why), so the session
     // uploaded nothing over it and its progress is not saved.
@@ -90,6 +104,10 @@ public:
     // Asked, before the player taps a popup that waits for a tap, whether it taps something of its
     // own there instead (a video button, say); true when it did.
     std::function<bool()> onWaitingPopup;
+    // Called for every pick of the lucky challenge once it is settled, and for every booking of the
+    // credits ledger while the machine is played, as it is made.
+    std::function<void(const LuckyPickReport&)> onLuckyPick;
+    std::function<void(double amount, kCreditAddFromType from)> onCredit;
     // Called with the text of every notice the game shows the player about saving progress (the
     // network warning, progress that cannot be saved).
     std::function<void(const std::string&)> onNotice;
@@ -122,10 +140,14 @@ private:
     bool stepFrame();
     // Frames until the lobby stand-in is the running scene.
     bool stepUntilLobby(double seconds);
+    // Taps the bet-plus button until the bet reaches the side feature's minimum.
+    bool raiseBetToFeatureMinimum();
 
     SlotSessionOptions _options;
     PlayerSession _player;
     SlotSessionSummary _summary;
+    LuckyWatch _lucky;
+    BookingRecord _bookings;
     unsigned long _uploadsAtStart = 0;
     double _ledgerAtStart = 0;
     bool _entered = false;

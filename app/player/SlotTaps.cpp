@@ -5,6 +5,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "lucky/LuckyChallenge.h"
 #include "slot/GameControllerView.h"
 #include "slot/features/FreeSpinsWait.h"
 #include "slot/features/ResultsShow.h"
@@ -20,12 +21,14 @@ constexpr int kBonusResultsBackdropTag = 98;
 
 // The tutorial window on top: of the dark overlays at the tutorials' z-orders (100 for the
 // first-play and leaderboard tutorials, 201 for the hint windows; not the drop-down menu's), the
-// last drawn that waits for a tap.
+// last drawn that waits for a tap (the lucky challenge, at z-order 100 too, is none).
 Node* topTutorialWindow(GameControllerView* screen) {
     Node* top = nullptr;
     for (Node* child : screen->getChildren()) {
         const int z = child->getLocalZOrder();
-        if ((z != 100 && z != 201) || child == screen->menuPanel || !actionItemIn(child)) continue;
+        if ((z != 100 && z != 201) || child == screen->menuPanel || dynamic_cast<LuckyChallenge*>(child) ||
+            !actionItemIn(child))
+            continue;
         if (!top || z > top->getLocalZOrder() ||
             (z == top->getLocalZOrder() && child->getOrderOfArrival() > top->getOrderOfArrival()))
             top = child;
@@ -71,5 +74,6 @@ bool slotScreenIdle() {
     // Nothing covers the screen: a player could not reach its buttons through a popup, the bonus
     // results' backdrop or an open menu, whatever the game state says.
     return !ResultsShow::mInstance && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
-           !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel;
+           !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel && !s->moneyMeterPopup &&
+           !luckyChallengeOnSlotScreen();
 }

@@ -67,6 +67,10 @@ bool moneyMeterDrawHits(long draw) { return draw % 350 == 0; }
 
 double wheelWinThreshold(bool wheelDay) { return wheelDay ? 0.002 * static_cast<double>(1.02f) : 0.002; }
 
+std::function<bool()> sideFeatureDrawHook;
+
+bool sideFeatureDrawForced() { return sideFeatureDrawHook && sideFeatureDrawHook(); }
+
 double jackpotPayoutStep(double total, double remaining, double dt) {
     if (!(remaining > 0)) return 0;
     if (!std::isfinite(dt) || dt < 0) dt = 0;

@@ -4,6 +4,7 @@
 // tutorial text heights, the side-feature draws and the jackpot pay-out.
 // Each takes its inputs; the slot screen calls the same functions.
 #include <cstdint>
+#include <functional>
 
 // ---- The starting bet -------------------------------------------------------------------------
 
@@ -57,6 +58,13 @@ bool moneyMeterDrawHits(long draw);
 // The wheel and mystery-gift threshold of a uniform draw: 0.002, times 1.02 (as a float) on the
 // wheel-event weekday.
 double wheelWinThreshold(bool wheelDay);
+
+// The headless player's seam on these draws alone: when set, it is asked once after each draw of
+// the wheel, gift, jackpot-scratch or money-meter chance has been taken, and a true answer makes
+// that draw hit (the draw itself is still taken). None by default; the game never sets it.
+extern std::function<bool()> sideFeatureDrawHook;
+// The hook's answer for the draw just taken; false without a hook.
+bool sideFeatureDrawForced();
 
 // ---- Jackpot pay-out ----------------------------------------------------------------------------
 

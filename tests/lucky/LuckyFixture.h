@@ -20,17 +20,11 @@
 #include "lucky/LuckyChallenge.h"
 #include "state/GameData.h"
 #include "support/ScopedWritablePath.h"
+#include "support/ActionRecorder.h"
 
 namespace luckytest {
 
-struct Recorder : ActionDelegate {
-    void onAction(engine::Ref* sender, int code, void*) override {
-        senders.push_back(sender);
-        codes.push_back(code);
-    }
-    std::vector<engine::Ref*> senders;
-    std::vector<int> codes;
-};
+using Recorder = testsupport::ActionRecorder;
 
 // The globals the challenge reads, put back when the test ends.
 class SavedGlobals {

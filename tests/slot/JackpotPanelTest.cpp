@@ -18,6 +18,7 @@
 #include "slot/panels/JackpotPanel.h"
 #include "slot/panels/PanelRules.h"
 #include "tests/slot/PanelTestFixture.h"
+#include "support/ActionRecorder.h"
 
 using paneltest::PanelTest;
 
@@ -26,14 +27,7 @@ namespace {
 constexpr int kSingleTierRow = 1;  // Rainforest Riches: one jackpot
 constexpr int kThreeTierRow = 3;   // Emerald City: mini, jackpot and mega
 
-struct Recorder : ActionDelegate {
-    void onAction(engine::Ref* sender, int code, void*) override {
-        senders.push_back(sender);
-        codes.push_back(code);
-    }
-    std::vector<engine::Ref*> senders;
-    std::vector<int> codes;
-};
+using Recorder = testsupport::ActionRecorder;
 
 void setJackpot(GameData& d, int row, double value, double minimum, double trigger, double rate, int status) {
     for (int t = 0; t < 3; ++t) {

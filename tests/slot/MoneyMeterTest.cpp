@@ -19,17 +19,11 @@
 #include "slot/panels/JSUILayer.h"
 #include "slot/panels/MoneyMeterUILayer.h"
 #include "tests/slot/PanelTestFixture.h"
+#include "support/ActionRecorder.h"
 
 namespace {
 
-struct Recorder : ActionDelegate {
-    void onAction(engine::Ref* sender, int code, void*) override {
-        senders.push_back(sender);
-        codes.push_back(code);
-    }
-    std::vector<engine::Ref*> senders;
-    std::vector<int> codes;
-};
+using Recorder = testsupport::ActionRecorder;
 
 // A seed whose first uniform draw falls in the row.
 uint32_t seedForRow(int row) {
