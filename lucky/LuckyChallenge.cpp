@@ -41,7 +41,7 @@ namespace {
 constexpr const char* kSharedSheet = "LuckyChallenge.plist";
 constexpr const char* kSharedTexture = "LuckyChallenge.png";
 constexpr int kMoneyParticleTag = 2816;
-constexpr int kFlowActionTag = 0x1c0;
+constexpr int kCoverZ = -100;
 const char* const kCountWinKey = "luckyCountWin";
 const char* const kCtaPulseKey = "luckyCtaPulse";
 const Color4B kMeterCaptionColour(124, 254, 252, 255);
@@ -198,6 +198,14 @@ bool LuckyChallenge::initScene(const LuckySceneSetup& setup, double s, lrHistory
     history = h;
     moneyParticle = nullptr;
     setCascadeOpacityEnabled(true);
+    // A tap that misses the objects stops here instead of reaching the screen underneath (its spin
+    // or home button): an item without an action over the window, below everything of the scene.
+    MenuItem* cover = MenuItem::create();
+    cover->setContentSize(winSize);
+    cover->setPosition(winSize.width / 2, winSize.height / 2);
+    Menu* coverMenu = Menu::create(cover, nullptr);
+    coverMenu->setPosition(Vec2::ZERO);
+    addChild(coverMenu, kCoverZ);
 
     background = LocationLoadSprite(luckAssetPath(std::string(assetPrefix) + "_back.jpg"));
     if (background) {
@@ -523,7 +531,6 @@ void LuckyChallenge::animateTouch(MenuItem* object) {
     pickResult = pickWon ? 2 : 3;
     Action* reveal = Sequence::create(DelayTime::create(static_cast<float>(revealDelay)),
                                       CallFuncN::create([this](Node* n) { animateTouchAction(n); }), nullptr);
-    reveal->setTag(kFlowActionTag);
     runAction(reveal);
 }
 
@@ -531,7 +538,6 @@ void LuckyChallenge::animateTouchAction(Node*) {
     const float t = pickedObject ? animateObject(pickedObject, 0, 0.2f, 0) : 0.0f;
     Action* next = Sequence::create(DelayTime::create(t), CallFuncN::create([this](Node* n) { animateTouchAction1(n); }),
                                     nullptr);
-    next->setTag(kFlowActionTag);
     runAction(next);
 }
 
@@ -659,7 +665,6 @@ void LuckyChallenge::animateCoinAtAction3(Node* medal) {
         if (pickedObject) animateObject(pickedObject, 0, 0.2f, 255);
         next = Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { backToGameEnd(); }), nullptr);
     }
-    next->setTag(kFlowActionTag);
     runAction(next);
 }
 
@@ -713,7 +718,6 @@ void LuckyChallenge::animateCoinAtAction4(Node*) {
                                         setObjectsEnabled(true);
                                     }),
                                     nullptr);
-    open->setTag(kFlowActionTag);
     runAction(open);
     if (logo) {
         const float lift = logo->getContentSize().height;

@@ -16,7 +16,11 @@ void LuckyWatch::observe() {
             _open = false;
             if (onPick) onPick(_pick);
         }
-        if (_challenge->hasEnded()) _challenge.reset();
+        // Followed until it has handed its result over, or has left without (with its screen).
+        if (_challenge->hasEnded() || !_challenge->getParent()) {
+            _challenge.reset();
+            _open = false;
+        }
     }
     if (!_challenge) {
         LuckyChallenge* open = luckyChallengeOnSlotScreen();

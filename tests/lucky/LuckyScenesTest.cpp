@@ -1,6 +1,6 @@
 // The door and item-pair scenes: each kind played to its end in money-meter mode on a live slot
-// screen (the results popup, the meter freed once, the prize booked once, every picture in the
-// placeholder manifest); what animateObject
+// screen (no tap reaching the screen underneath, the results popup, the meter freed once, the
+// prize booked once, every picture in the placeholder manifest); what animateObject
 // does and returns per scene kind; the temple's sliding doors and the fading doors' intro; the two
 // item templates at the opening and after a loss; the item-pair medal landing on the "TOTAL WIN"
 // box in a window that scales the background.
@@ -51,6 +51,11 @@ TEST_F(LuckyOnSlotScreenTest, EveryThemedKindPlaysToItsEnd) {
         ASSERT_NE(lucky.get(), nullptr);
         EXPECT_EQ(lucky->getParent(), screen);
         const double before = record.credits;
+        // The screen underneath takes no tap while the challenge is open.
+        for (int frame = 0; frame < 60 && !(lucky->leftObject && lucky->leftObject->isEnabled()); ++frame) harness.step();
+        EXPECT_FALSE(tapMenuItem(screen->spinButton));
+        EXPECT_FALSE(tapMenuItem(screen->homeButton));
+        EXPECT_EQ(record.gameState, kGameStateIdle);
 
         // Taps an object (alternating by kind) whenever the challenge takes a pick.
         int picks = 0;
