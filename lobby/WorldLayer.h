@@ -1,19 +1,57 @@
 #pragma once
-// The world-map lobby, as far as other screens reach it: the registry of live lobbies behind
-// getInstance, its touch handling (the engine layer's touch-enabled setter) and the flag of its
-// locked-location notice. Until the lobby itself is built this class carries only that
-// interface. A lobby is registered from init (again on entry) until it leaves the stage, so
-// getInstance is null while no lobby is on the stage; callers check for null.
+// The world-map lobby: the scene the player returns to between machines.
+//
+// It shows one world at a time (GameData::worldMode: 0-2 the ordinary worlds, 3 the VIP room,
+// 4 the high-roller room): the world's background, a strip of machine icons (one Character per
+// location of the world) that the player drags sideways, the teleport sign at the strip's end,
+// and the top and bottom bars with their buttons, labels and the level panel. Tapping an open
+// icon's play item sets locationIndex and hands over to the transition scene in its machine mode;
+// a locked icon shows the "LOCKED" dialog.
+//
+// Other screens reach the live lobby through getInstance() and call its public operations (the
+// labels, the buttons, the VIP panel). The class keeps a list of live lobbies: a lobby is
+// registered from init (again on entry) until it leaves the stage, so getInstance() is null while
+// no lobby is on the stage; callers check for null.
+//
+// While the lobby is on the stage its buttons and touches are off until the daily-bonus answer
+// comes (an empty answer of a failed request too), and while a popup it opened is up; the popup's
+// report (onAction) or its close switches them back on. Leaving the stage uploads the profile once
+// and cuts the lobby's requests loose, so late answers reach nobody.
+//
+// The definitions are split by concern:
+//   WorldLayer.cpp          creation, registry, entry and exit, the strip and its touches, the
+//                           choice of a location, worlds and rooms, music
+//   WorldLayerMenus.cpp     the top and bottom bars, the level panel, labels, the credits
+//                           count-up, buttons and their switching
+//   WorldLayerRequests.cpp  the daily-bonus answer and the lobby's social operations
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "catalogue/ActionDelegate.h"
+#include "engine/Geometry.h"
 #include "engine/Layer.h"
+#include "lobby/LobbyRules.h"
+#include "state/NetworkLayer.h"
 
 namespace engine {
+class Label;
+class Menu;
+class MenuItem;
+class MenuItemSprite;
+class Node;
+class ProgressTimer;
+class Ref;
 class Scene;
-}
+class Sprite;
+}  // namespace engine
 
-class WorldLayer : public engine::Layer {
+class Character;
+struct GameData;
+
+class WorldLayer : public engine::Layer, public NetworkLayer, public ActionDelegate {
 public:
+    // ---- creation and reach ----
     // Keeps the flag in GameData::worldSceneFlag and returns a new scene holding a new lobby.
     static engine::Scene* scene(bool flag);
     static WorldLayer* create();
@@ -21,6 +59,8 @@ public:
     ~WorldLayer() override;
     void onEnter() override;
     void onExit() override;
+    void cleanup() override;
+    void update(float dt) override;
 
     // The newest live lobby (the last one registered), or nullptr.
     static WorldLayer* getInstance();
@@ -29,12 +69,178 @@ public:
     // Removes its first occurrence.
     static void removeInstance(WorldLayer* layer);
 
-    // Refreshes the lobby's credits label (this stand-in has none yet, so nothing changes).
-    void updateCreditNotification();
+    // ---- the strip ----
+    void addCharacterLayer();
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    // Snaps the icon nearest the window's middle into it (the direction is not used).
+    void moveCharacters(int direction);
+    // Touches back on; the icons in the middle of the window open their menus.
+    void stopCharacterTimer();
+    // One frame of a fling's inertia.
+    void flingStep(float dt);
 
-    // The locked-location notice has been opened by this lobby; the notice's button clears it.
+    // ---- locations ----
+    // An icon's play item or unlock item (tagged with its location row).
+    void locationMenuAction(engine::Ref* item);
+    // Enters the location of the item's tag through the transition scene.
+    void nextAction(engine::Ref* item);
+
+    // ---- worlds and rooms ----
+    void getVIP(engine::Ref* sender);
+    void getBonus(engine::Ref* sender);
+    void onClickTeleport(engine::Ref* sender);
+    void updateVIP();
+    void updateHR();
+
+    // ---- music ----
+    void xFadeMusic();
+    void xFadeMusicAction(float dt);
+
+    // ---- the bars, the panels and the labels ----
+    void addTopMenu();
+    void addBottomMenu();
+    // Builds the level panel of the world and the weekday once and refreshes its countdown.
+    void updateLevelPanel();
+    void updateAllLabels();
+    // The credits label at once.
+    void updateCredits();
+    // The credits label counted up over the preference "count_time" (at once when it is 0).
+    void updateCreditNotification();
+    void updateCreditsNotificationAction();
+    void updateCreditAction1(engine::Node* node, double step);
+    void updateVipLevelAndPoints();
+    // The wheel button's text.
+    static std::string getTimeString(double seconds, const std::string& readyText);
+    void enableButtons();
+    void disableButtons();
+    // A popup the lobby opened has a result: touches and buttons back on, whatever the code.
+    void onAction(engine::Ref* sender, int code, void* data) override;
+
+    // ---- buttons ----
+    void onCreditClick(engine::Ref* sender);
+    void gotoShop();
+    void onVideoClick(engine::Ref* sender);
+    void onVIPInfoClick(engine::Ref* sender);
+    void onMenuClick(engine::Ref* sender);
+    void getScratch(engine::Ref* sender);
+    void getFountain(engine::Ref* sender);
+    void getFBSignInBonus(engine::Ref* sender);
+
+    // ---- server answers ----
+    void getDailyBonusResponse(engine::HttpClient* client, engine::HttpResponse* response);
+
+    // ---- not built yet: the first-run tutorial, offers and social operations ----
+    void showWorld();
+    void checkFBStatus(int index);
+    void checkVideo(float dt);
+    void onGiftClick(engine::Ref* sender);
+    void onClickPhoto(engine::Ref* sender);
+    void onIdolClick(engine::Ref* sender);
+    void onLizardClick(engine::Ref* sender);
+    void getGiftCount(int mode);
+    void JackpotWinTimer(float dt);
+    void videoShown(int kind);
+
+    // ---- the credits label's shown value ----
+    // The label keeps, as its user data, the credits (as an integer) it showed last; a count-up
+    // starts from it.
+    static void setLabelCredits(engine::Label* label, double credits);
+    static double labelCredits(const engine::Label* label);
+
+    // ================================================================================================
+    // The lobby's members
+    // ================================================================================================
+
+    // The strip
+    engine::Layer* characterLayer = nullptr;
+    std::vector<Character*> characters;  // each retained while the lobby lives
+    int characterCount = 0;
+    engine::Sprite* background = nullptr;
+    float panelScale = 1.0f;
+    engine::Sprite* teleportSprite = nullptr;
+    engine::MenuItemSprite* idolItem = nullptr;
+    engine::Menu* idolMenu = nullptr;
+    // The "LOCKED" dialog is open; its OK clears it (taps on icons are ignored meanwhile).
     bool lockedWarningShown = false;
+    engine::Vec2 touchStart, lastTouch, currentTouch;
+    double touchStartMillis = 0;
+    double flingVelocity = 0;
+
+    // The top bar
+    engine::Menu* topMenu = nullptr;
+    engine::Sprite* photoBoard = nullptr;
+    engine::MenuItemSprite* photoItem = nullptr;
+    engine::Sprite* coinBoard = nullptr;
+    engine::Label* creditsLabel = nullptr;
+    engine::MenuItemSprite* coinButton = nullptr;
+    float displayedCredits = 0;
+    engine::MenuItemSprite* lizardButton = nullptr;
+    engine::MenuItemSprite* videoButton = nullptr;
+    engine::Label* videoRewardLabel = nullptr;
+    engine::MenuItemSprite* vipInfoButton = nullptr;
+    engine::MenuItemSprite* settingsButton = nullptr;
+
+    // The bottom bar
+    engine::Sprite* bottomBar = nullptr;
+    engine::Menu* bottomMenu = nullptr;
+    engine::MenuItemSprite* globeButton = nullptr;
+    engine::MenuItemSprite* scratchButton = nullptr;
+    engine::MenuItemSprite* wheelButton = nullptr;
+    engine::Label* wheelLabel = nullptr;
+    engine::MenuItemSprite* vipRoomButton = nullptr;
+    engine::Label* vipRoomLabel = nullptr;
+    engine::MenuItemSprite* hrButton = nullptr;
+    engine::Label* hrLabel = nullptr;
+    engine::Sprite* hrLock = nullptr;
+    engine::MenuItemSprite* signInButton = nullptr;
+    engine::MenuItemSprite* giftButton = nullptr;
+
+    // The level panel
+    engine::Sprite* levelBoard = nullptr;
+    engine::Label* levelLabel = nullptr;
+    engine::ProgressTimer* xpBar = nullptr;
+    engine::Sprite* lighteningLevelPanel = nullptr;
+    engine::Sprite* lighteningModePanel = nullptr;
+    engine::Label* lighteningCountdownLabel = nullptr;
+    bool lighteningFlip = false;
+    engine::Sprite* vipPanel = nullptr;
+    engine::Label* vipTierLabel = nullptr;
+    engine::Sprite* vipGem = nullptr;
+    engine::Sprite* vipNextGem = nullptr;
+    engine::ProgressTimer* vipBar = nullptr;
+    engine::Sprite* achievementsPanel = nullptr;
+    engine::Label* achievementsLabel = nullptr;
+
+    // The lizard bank popup's buy button while it is open.
+    engine::MenuItem* lizardBuyItem = nullptr;
 
 private:
+    GameData& data() const;
+    // The world shown.
+    int world() const;
+    // Places a panel of the level panel's row, scaled, right of the photo board.
+    void placeLevelPanel(engine::Sprite* panel);
+    void removeLevelBoard();
+    void removeLighteningPanels();
+    // Flips the two lightening panels (every 5 s while they are up).
+    void flipLighteningPanels(float dt);
+    // The level label's text and the XP bar's percentage.
+    void updateLevelLabels();
+    // The player's photo on the photo board: the newest stored picture, else "guest.png".
+    void refreshPlayerPhoto();
+    // Replaces the running scene by a 0.5 s cross-fade into the scene.
+    static void crossFadeTo(engine::Scene* scene);
+    // The icons' x in the window (icon x plus the strip's x).
+    std::vector<double> iconScreenXs() const;
+    // Every button of the switched set, on or off.
+    void setButtonsEnabled(bool enabled);
+
+    // The count-up under way: its count time and its steps.
+    double countUpTime = 0;
+    CreditCountUp creditCountUp;
+
+    std::unique_ptr<GameData> blankRecord;  // stands in while no game record exists
     static std::vector<WorldLayer*> instances;
 };

@@ -282,6 +282,8 @@ TEST_F(MultiWindowTest, KindActionsReachTheLobbyAndTheSlotScreen) {
         harness.step();
         ASSERT_EQ(WorldLayer::getInstance(), lobby);
         ASSERT_EQ(GameControllerView::getInstance(), slot);
+        // The lobby's daily-bonus answer would give it its touches back: it is cut loose.
+        lobby->cleanNetworkRequests();
         lobby->setTouchEnabled(false);
         lobby->lockedWarningShown = true;
 
