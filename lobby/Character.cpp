@@ -1,6 +1,5 @@
 #include "lobby/Character.h"
 
-#include <cstdio>
 #include <string>
 
 #include "catalogue/AssetAccess.h"
@@ -9,13 +8,12 @@
 #include "catalogue/Rules.h"
 #include "daily/AchievementsLayer.h"
 #include "engine/Actions.h"
-#include "engine/Animation.h"
-#include "engine/AnimationCache.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Texture2D.h"
 #include "lobby/LobbyRules.h"
+#include "lobby/LobbyWidgets.h"
 #include "lobby/WorldLayer.h"
 #include "state/GameData.h"
 #include "state/MachineStats.h"
@@ -27,26 +25,8 @@ namespace {
 
 constexpr const char* kPlaySound = "sound/map_playbutton.mp3";
 constexpr const char* kUnlockSound = "sound/unlock-location.mp3";
-constexpr const char* kLabelFont = "fonts/arial-black.ttf";
-constexpr const char* kBadgeFont = "fonts/ebrimabd.ttf";
-constexpr int kAchievementsPerMachine = 11;
 constexpr int kAchievementsZOrder = 200;
 constexpr int kAchievementsTag = 200;
-
-std::string format(const char* pattern, auto... values) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
-// A cached animation run forever, followed by a pause when one is given; null when the animation
-// is not in the cache.
-Action* loopedAnimation(const char* name, float pause) {
-    Animation* animation = AnimationCache::getInstance()->getAnimation(name);
-    if (!animation) return nullptr;
-    if (pause <= 0) return RepeatForever::create(Animate::create(animation));
-    return RepeatForever::create(Sequence::create(Animate::create(animation), DelayTime::create(pause)));
-}
 
 // A point of the lobby in the node's coordinates (the lobby's own when there is one, else the
 // window's).
@@ -62,7 +42,7 @@ float lobbyBottomBarHeight() {
 }
 
 Label* badgeLabel(const std::string& text, float size, Node* parent, const Vec2& position) {
-    Label* label = Label::createWithTTF(text, kBadgeFont, size);
+    Label* label = Label::createWithTTF(text, kEbrimaBoldFont, size);
     label->setPosition(position);
     parent->addChild(label);
     return label;
@@ -106,11 +86,11 @@ void Character::adjustChildPosition() {
     const Size size = getContentSize();
     const int world = _cData ? _cData->worldMode : 0;
     if (world == kVipRoomWorld) {
-        lockPad = Sprite::create(format("vip_benefits/gems_light/%d.png", unlockLevel + 1));
+        lockPad = Sprite::create(lobbyText("vip_benefits/gems_light/%d.png", unlockLevel + 1));
         lockPad->setPosition(Vec2(0.5f * size.width, 0.6f * size.height));
         lockPad->setScale(2.5f);
         addChild(lockPad);
-        lockLabel = Label::createWithTTF(format("MUST BE %s TO UNLOCK", vipTierFor(unlockLevel).name), kLabelFont, 25);
+        lockLabel = Label::createWithTTF(lobbyText("MUST BE %s TO UNLOCK", vipTierFor(unlockLevel).name), kArialBlackFont, 25);
         lockLabel->setPosition(Vec2(lockPad->getPositionX(),
                                     lockPad->getPositionY() - 1.5f * lockLabel->getContentSize().height));
         lockLabel->enableShadow(Color4B(0, 0, 0, 200), Size(3, -3));
@@ -120,8 +100,8 @@ void Character::adjustChildPosition() {
     lockPad = Sprite::create("hr/hr_level_pad.png");
     lockPad->setPosition(Vec2(0.5f * size.width, 0.6f * size.height));
     addChild(lockPad);
-    lockLabel = Label::createWithTTF(world == kHrRoomWorld ? std::string("LOCKED") : format("LEVEL %d", unlockLevel),
-                                     kLabelFont, 45);
+    lockLabel = Label::createWithTTF(world == kHrRoomWorld ? std::string("LOCKED") : lobbyText("LEVEL %d", unlockLevel),
+                                     kArialBlackFont, 45);
     lockLabel->setTextColor(Color4B(34, 61, 213, 255));
     const Size pad = lockPad->getContentSize();
     lockLabel->setPosition(Vec2(pad.width / 2, pad.height / 2));
@@ -164,7 +144,7 @@ void Character::setActive() {
 
     if (!playItem) {
         Sprite* play = Sprite::createWithSpriteFrameName("casual_1.png");
-        play->runAction(loopedAnimation("CasualAnim", 7.0f));
+        play->runAction(cachedAnimationLoop("CasualAnim", 7.0f));
         playItem = MenuItemSprite::create(play, nullptr, [this](Ref* item) { onCasualClick(item); });
         playItem->setPosition(Vec2(0.5f * size.width, 0.6f * size.height));
         playItem->setTag(kind);
@@ -185,7 +165,7 @@ void Character::setActive() {
                 fires[i] = Sprite::createWithSpriteFrameName("fire_1.png");
                 fires[i]->setAnchorPoint(Vec2(0.5f, 0.0f));
                 fires[i]->setPosition(places[i]);
-                fires[i]->runAction(loopedAnimation("FireAnim", 0));
+                fires[i]->runAction(cachedAnimationLoop("FireAnim", 0));
                 addChild(fires[i]);
             }
         }
@@ -207,11 +187,11 @@ void Character::setActive() {
         questFlagItem->setTag(kind);
         const Size flagSize = questFlagItem->getContentSize();
         const int done = AchievementsLayer::getAchievementDoneCount(kind);
-        questTitleLabel = Label::createWithTTF(format("QUESTS\n%d/%d", done, kAchievementsPerMachine), kBadgeFont, 23);
+        questTitleLabel = Label::createWithTTF(lobbyText("QUESTS\n%d/%d", done, kAchievementsPerMachine), kEbrimaBoldFont, 23);
         questTitleLabel->setAlignment(TextHAlignment::CENTER);
         questTitleLabel->setPosition(Vec2(0.5f * flagSize.width, 0.65f * flagSize.height));
         questFlagItem->addChild(questTitleLabel);
-        questCountLabel = Label::createWithTTF(format("%d", done), kBadgeFont, 25);
+        questCountLabel = Label::createWithTTF(lobbyText("%d", done), kEbrimaBoldFont, 25);
         questCountLabel->setAlignment(TextHAlignment::CENTER);
         questCountLabel->setPosition(Vec2(0.5f * flagSize.width, 0.33f * flagSize.height));
         questFlagItem->addChild(questCountLabel);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "catalogue/Rules.h"
+#include "lobby/LobbyWidgets.h"
 #include "catalogue/Tables.h"
 #include "slot/SlotScreenGlobals.h"
 
@@ -102,36 +102,26 @@ double countUpShownValue(const CreditCountUp& plan, double running) {
 
 // ---- Texts --------------------------------------------------------------------------------------
 
-namespace {
-
-std::string format(const char* pattern, auto... values) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
-}  // namespace
-
 std::string wheelTimeText(double seconds, std::string_view readyText) {
     if (seconds <= 0) return std::string(readyText);
     const double hours = std::floor(seconds / 3600);
     const double minutes = std::floor((seconds - 3600 * hours) / 60);
     const double rest = std::floor(seconds - 3600 * hours - 60 * minutes);
-    return format("%02d:%02d:%02d", static_cast<int>(std::min(hours, 1e9)), static_cast<int>(minutes),
+    return lobbyText("%02d:%02d:%02d", static_cast<int>(std::min(hours, 1e9)), static_cast<int>(minutes),
                   static_cast<int>(rest));
 }
 
 std::string lockedLocationMessage(int world, bool unlocked, int unlockLevel) {
     if (world == kHrRoomWorld)
         return "You must complete all quests on\nprevious machine before\nyou can play this machine";
-    if (unlocked) return format("You must be level %d \nto unlock this location.", unlockLevel);
+    if (unlocked) return lobbyText("You must be level %d \nto unlock this location.", unlockLevel);
     return "You have to unlock all previous\nlocations to play this one.";
 }
 
 std::string lobbyBackgroundFile(int world) {
     if (world == kVipRoomWorld) return "lobby_backgrounds/background_vip.jpg";
     if (world == kHrRoomWorld) return "lobby_backgrounds/background_hr.jpg";
-    return format("lobby_backgrounds/background%d.jpg", world);
+    return lobbyText("lobby_backgrounds/background%d.jpg", world);
 }
 
 // ---- Panels -------------------------------------------------------------------------------------
@@ -146,7 +136,7 @@ int hrAchievementsLocation(const bool (&locationUnlocked)[25]) {
     return locationTable[kHrRoomFirstRow].id;
 }
 
-std::string achievementsCountText(int done) { return format("%d of %d", done, 11); }
+std::string achievementsCountText(int done) { return lobbyText("%d of %d", done, kAchievementsPerMachine); }
 
 VipPanelView vipPanelView(int vipLevel, int vipPoint) {
     VipPanelView view;

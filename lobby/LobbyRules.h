@@ -101,6 +101,9 @@ std::string lobbyBackgroundFile(int world);
 
 // ---- Panels -------------------------------------------------------------------------------------
 
+// Achievements of one machine.
+inline constexpr int kAchievementsPerMachine = 11;
+
 // The location whose achievements the high-roller room's panel counts: over rows 20 to 24 (the
 // machine of kind 12 passed over), the row before the first whose machine's entry of
 // locationUnlocked is clear (an empty row counts as clear); the kind of row 20 when none is.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
@@ -25,6 +24,7 @@
 #include "engine/Transition.h"
 #include "lobby/Character.h"
 #include "lobby/LobbyRules.h"
+#include "lobby/LobbyWidgets.h"
 #include "lobby/SplashScene.h"
 #include "lobby/TeleportPopup.h"
 #include "state/GameData.h"
@@ -230,9 +230,7 @@ void WorldLayer::addCharacterLayer() {
                                                   Sprite::create("teleport/teleport_play_press.png"),
                                                   [this](Ref* sender) { onClickTeleport(sender); });
     play->setPosition(Vec2(226, 428));
-    char mapName[64];
-    std::snprintf(mapName, sizeof mapName, "teleport/goto_map_%d.png", w + 2);
-    Sprite* map = Sprite::create(mapName);
+    Sprite* map = Sprite::create(lobbyText("teleport/goto_map_%d.png", w + 2));
     map->setPosition(Vec2(105, 90));
     play->addChild(map);
     Menu* signMenu = Menu::create(play, nullptr);
@@ -407,9 +405,7 @@ void WorldLayer::updateHR() {
             hrLabel->setScaleX(1.0f);
             hrLabel->setTextColor(Color4B::WHITE);
         } else {
-            char text[32];
-            std::snprintf(text, sizeof text, "UNLOCK LVL %d", 4);
-            hrLabel->setString(text);
+            hrLabel->setString(lobbyText("UNLOCK LVL %d", 4));
             hrLabel->setScaleX(0.7f);
             hrLabel->setTextColor(Color4B(243, 233, 2, 255));
         }

@@ -1,7 +1,6 @@
 // The lobby's bars, level panel, labels, credits count-up and buttons.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "catalogue/Globals.h"
@@ -10,8 +9,6 @@
 #include "daily/ScratchLayer.h"
 #include "daily/WheelLayerNew.h"
 #include "engine/Actions.h"
-#include "engine/Animation.h"
-#include "engine/AnimationCache.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -29,6 +26,7 @@
 #include "lobby/Character.h"
 #include "lobby/FacebookInterface.h"
 #include "lobby/LobbyRules.h"
+#include "lobby/LobbyWidgets.h"
 #include "lobby/VideoLayer.h"
 #include "lobby/WorldLayer.h"
 #include "state/GameData.h"
@@ -47,8 +45,6 @@ namespace {
 
 constexpr const char* kClickSound = "sound/menubuttonclick.mp3";
 constexpr const char* kMenuSound = "sound/enter-menu.mp3";
-constexpr const char* kButtonFont = "fonts/arial-black.ttf";
-constexpr const char* kPanelFont = "fonts/ebrimabd.ttf";
 constexpr int kPopupZOrder = 100;
 constexpr int kSidePopupZOrder = 101;
 constexpr int kSidePopupTag = 101;
@@ -58,19 +54,13 @@ constexpr int kPhotoTag = 1;
 constexpr float kLighteningFlipSeconds = 5.0f;
 constexpr double kSignInBonus = 300000;
 
-std::string format(const char* pattern, auto... values) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
 MenuItemSprite* imageButton(const std::string& normal, const std::string& pressed, const MenuCallback& callback) {
     return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), callback);
 }
 
 // A button's caption: TrueType at (half the button's width, 20).
 Label* buttonLabel(Node* button, const std::string& text, float size = 19) {
-    Label* label = Label::createWithTTF(text, kButtonFont, size);
+    Label* label = Label::createWithTTF(text, kArialBlackFont, size);
     label->setPosition(Vec2(button->getContentSize().width / 2, 20));
     button->addChild(label);
     return label;
@@ -90,12 +80,6 @@ ProgressTimer* leftFilledBar(const std::string& picture) {
     bar->setMidpoint(Vec2(0, 0.5f));
     bar->setBarChangeRate(Vec2(1, 0));
     return bar;
-}
-
-Action* loopedAnimation(const char* name, float pause) {
-    Animation* animation = AnimationCache::getInstance()->getAnimation(name);
-    if (!animation) return nullptr;
-    return RepeatForever::create(Sequence::create(Animate::create(animation), DelayTime::create(pause)));
 }
 
 }  // namespace
@@ -158,14 +142,14 @@ void WorldLayer::addTopMenu() {
         return button;
     };
     Sprite* lizard = Sprite::create("world/sales_normal.png");
-    lizard->runAction(loopedAnimation("LizardAnim", 7.0f));
+    lizard->runAction(cachedAnimationLoop("LizardAnim", 7.0f));
     lizardButton = barButton(MenuItemSprite::create(lizard, Sprite::create("world/sales_press.png"),
                                                     [this](Ref* sender) { onLizardClick(sender); }),
                              0.65669f);
     videoButton = barButton(imageButton("video/vd_button_video_normal.png", "video/vd_button_video_pressed.png",
                                         [this](Ref* sender) { onVideoClick(sender); }),
                             0.776408f);
-    videoRewardLabel = Label::createWithTTF(numberWithCommas(VideoLayer::getVideoReward(data().level)), kButtonFont,
+    videoRewardLabel = Label::createWithTTF(numberWithCommas(VideoLayer::getVideoReward(data().level)), kArialBlackFont,
                                             16 * fScaleN);
     videoRewardLabel->setTextColor(Color4B(255, 229, 6, 255));
     videoRewardLabel->setAnchorPoint(Vec2(1.0f, 0.5f));
@@ -258,10 +242,10 @@ void WorldLayer::addBottomMenu() {
     signInButton = barButton("world/fb_normal.png", "world/fb_press.png", 967, [this](Ref* s) { getFBSignInBonus(s); });
     placeAt(signInButton, Sprite::create("world/fb_image.png"), 0.25f, 0.7f);
     placeAt(signInButton, Sprite::create("world/coin_image.png"), 0.23f, 0.3f);
-    Label* signIn = Label::createWithTTF("SIGN IN", kButtonFont, 17);
+    Label* signIn = Label::createWithTTF("SIGN IN", kArialBlackFont, 17);
     signIn->setScaleX(0.8f);
     placeAt(signInButton, signIn, 0.6f, 0.72f);
-    Label* bonus = Label::createWithTTF(numberWithCommas(kSignInBonus), kButtonFont, 19);
+    Label* bonus = Label::createWithTTF(numberWithCommas(kSignInBonus), kArialBlackFont, 19);
     bonus->setTextColor(Color4B(255, 242, 0, 255));
     bonus->setScaleX(0.8f);
     placeAt(signInButton, bonus, 0.59f, 0.3f);
@@ -314,10 +298,10 @@ void WorldLayer::updateLevelPanel() {
     if (w == kHrRoomWorld) {
         if (achievementsPanel) return;
         achievementsPanel = Sprite::create("hr/hr_lobby_achievements.png");
-        placeAt(achievementsPanel, Label::createWithTTF("ACHIEVEMENTS", kPanelFont, 40), 0.5f, 0.8f);
+        placeAt(achievementsPanel, Label::createWithTTF("ACHIEVEMENTS", kEbrimaBoldFont, 40), 0.5f, 0.8f);
         achievementsLabel = Label::createWithTTF(
             achievementsCountText(AchievementsLayer::getAchievementDoneCount(hrAchievementsLocation(d.locationUnlocked))),
-            kPanelFont, 40);
+            kEbrimaBoldFont, 40);
         placeAt(achievementsPanel, achievementsLabel, 0.5f, 0.45f);
         placeLevelPanel(achievementsPanel);
         return;
@@ -334,7 +318,7 @@ void WorldLayer::updateLevelPanel() {
         vipBar->setPosition(frame->getPosition());
         vipBar->setScale(0.7f, 0.8f);
         vipPanel->addChild(vipBar);
-        vipTierLabel = Label::createWithTTF("", kButtonFont, 40);
+        vipTierLabel = Label::createWithTTF("", kArialBlackFont, 40);
         vipTierLabel->setPosition(Vec2(width / 2, 128));
         vipPanel->addChild(vipTierLabel);
         vipGem = Sprite::create("vip_overview/gems_1.png");
@@ -363,7 +347,7 @@ void WorldLayer::updateLevelPanel() {
             xpBar->setPosition(frame->getPosition());
             xpBar->setScale(0.7f);
             lighteningLevelPanel->addChild(xpBar);
-            levelLabel = Label::createWithTTF("", kButtonFont, 40);
+            levelLabel = Label::createWithTTF("", kArialBlackFont, 40);
             levelLabel->setPosition(Vec2(300, 128));
             lighteningLevelPanel->addChild(levelLabel);
             Sprite* element = Sprite::create("lightening/lt_progress_bar_element.png");
@@ -372,8 +356,8 @@ void WorldLayer::updateLevelPanel() {
             placeLevelPanel(lighteningLevelPanel);
 
             lighteningModePanel = Sprite::create("lightening/lt_progress_bar_back.png");
-            placeAt(lighteningModePanel, Label::createWithTTF("Vezezozuzu Rizu!", kButtonFont, 40), 0.5f, 0.7f);
-            lighteningCountdownLabel = Label::createWithTTF("", kButtonFont, 60);
+            placeAt(lighteningModePanel, Label::createWithTTF("Vezezozuzu Rizu!", kArialBlackFont, 40), 0.5f, 0.7f);
+            lighteningCountdownLabel = Label::createWithTTF("", kArialBlackFont, 60);
             lighteningCountdownLabel->setTextColor(Color4B(17, 213, 229, 255));
             placeAt(lighteningModePanel, lighteningCountdownLabel, 0.5f, 0.3f);
             placeLevelPanel(lighteningModePanel);
@@ -391,12 +375,12 @@ void WorldLayer::updateLevelPanel() {
     xpBar = leftFilledBar("world/level_bar.png");
     xpBar->setPosition(Vec2(290, 76));
     levelBoard->addChild(xpBar);
-    levelLabel = Label::createWithTTF("", kButtonFont, 40);
+    levelLabel = Label::createWithTTF("", kArialBlackFont, 40);
     levelLabel->setPosition(Vec2(244, 145));
     levelBoard->addChild(levelLabel);
     Sprite* orb = Sprite::createWithSpriteFrameName("orb_effect_1.png");
     orb->setPosition(Vec2(81, 84));
-    orb->runAction(loopedAnimation("OrbAnim", 10.0f));
+    orb->runAction(cachedAnimationLoop("OrbAnim", 10.0f));
     levelBoard->addChild(orb);
     placeLevelPanel(levelBoard);
     updateLevelLabels();
@@ -418,7 +402,7 @@ void WorldLayer::updateLevelLabels() {
     const GameData& d = data();
     if (levelLabel) {
         if (_cData) updateLocalTime();
-        levelLabel->setString(format("LEVEL %d", d.level + 1));
+        levelLabel->setString(lobbyText("LEVEL %d", d.level + 1));
     }
     if (xpBar) xpBar->setPercentage(static_cast<float>(xpBarPercent(d.XP, d.level)));
 }
@@ -482,10 +466,10 @@ void WorldLayer::updateVipLevelAndPoints() {
     const GameData& d = data();
     const VipPanelView view = vipPanelView(d.vipLevel, d.vipPoint);
     if (vipTierLabel) vipTierLabel->setString(view.tierName);
-    if (vipGem) vipGem->setTexture(format("vip_overview/gems_%d.png", view.gem));
+    if (vipGem) vipGem->setTexture(lobbyText("vip_overview/gems_%d.png", view.gem));
     if (vipNextGem) {
         vipNextGem->setVisible(view.nextGem > 0);
-        if (view.nextGem > 0) vipNextGem->setTexture(format("vip_overview/gems_%d.png", view.nextGem));
+        if (view.nextGem > 0) vipNextGem->setTexture(lobbyText("vip_overview/gems_%d.png", view.nextGem));
     }
     if (vipBar) vipBar->setPercentage(view.barPercent);
 }
