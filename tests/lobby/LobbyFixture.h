@@ -24,9 +24,9 @@
 #include "lobby/WorldLayer.h"
 #include "state/GameData.h"
 #include "state/ProfileSync.h"
-#include "state/ScopedWritablePath.h"
+#include "support/ScopedWritablePath.h"
 #include "store/AdsManager.h"
-#include "slot/SlotSession.h"
+#include "app/player/PlayerTaps.h"
 #include "support/DevServerFixture.h"
 
 namespace lobbytest {
@@ -124,7 +124,7 @@ protected:
         return digits.empty() ? -1 : std::stod(digits);
     }
 
-    statetest::ScopedWritablePath writable;
+    testsupport::ScopedWritablePath writable;
     engine::TestHarness harness;
     testsupport::CapturingServer server;
     GameData record;
