@@ -15,8 +15,8 @@ WheelLayerNew* WheelLayerNew::create() { return engine::createObject<WheelLayerN
 
 bool WheelLayerNew::init() { return engine::Layer::init(); }
 
-void WheelLayerNew::onEnter() {
-    engine::Layer::onEnter();
+void WheelLayerNew::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
     if (_left) return;
     scheduleOnce(
         [this](float) {

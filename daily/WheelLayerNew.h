@@ -17,7 +17,8 @@ public:
     static engine::Scene* createWheelScene();
     static WheelLayerNew* create();
     bool init() override;
-    void onEnter() override;
+    // Pops itself once it is fully on the stage (after the transition that brought it).
+    void onEnterTransitionDidFinish() override;
 
     // Seconds until the next game; 0 once it is due.
     static double getTimeToSpin();

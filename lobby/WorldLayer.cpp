@@ -161,6 +161,7 @@ void WorldLayer::onEnter() {
     updateHR();
     updateVIP();
     schedule([this](float dt) { JackpotWinTimer(dt); }, 180.0f, "JackpotWinTimer");
+    scheduleLighteningFlip();
     AdsManager::setRewardVideoTarget(kRewardVideoLobby, this, [this] { videoShown(kRewardVideoLobby); });
 }
 

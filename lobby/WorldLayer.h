@@ -224,7 +224,9 @@ private:
     void placeLevelPanel(engine::Sprite* panel);
     void removeLevelBoard();
     void removeLighteningPanels();
-    // Flips the two lightening panels (every 5 s while they are up).
+    // Flips the two lightening panels every 5 s while they are up (again after a pushed scene).
+    void scheduleLighteningFlip();
+    // One flip.
     void flipLighteningPanels(float dt);
     // The level label's text and the XP bar's percentage.
     void updateLevelLabels();

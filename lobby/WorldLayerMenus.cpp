@@ -1,5 +1,6 @@
 // The lobby's bars, level panel, labels, credits count-up and buttons.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -88,7 +89,10 @@ ProgressTimer* leftFilledBar(const std::string& picture) {
 
 void WorldLayer::setLabelCredits(Label* label, double credits) {
     if (!label) return;
-    label->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(credits)));
+    // Far beyond any balance; keeps the conversion defined.
+    constexpr double kLimit = 1e18;
+    const double whole = std::isfinite(credits) ? std::clamp(credits, -kLimit, kLimit) : 0.0;
+    label->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(whole)));
 }
 
 double WorldLayer::labelCredits(const Label* label) {
@@ -363,7 +367,7 @@ void WorldLayer::updateLevelPanel() {
             placeLevelPanel(lighteningModePanel);
             lighteningModePanel->setScaleX(0);
             lighteningFlip = false;
-            schedule([this](float dt) { flipLighteningPanels(dt); }, kLighteningFlipSeconds, "lighteningFlip");
+            scheduleLighteningFlip();
             updateLevelLabels();
         }
         lighteningCountdownLabel->setString(formatCountdown(secondsLeft, ":"));
@@ -384,6 +388,11 @@ void WorldLayer::updateLevelPanel() {
     levelBoard->addChild(orb);
     placeLevelPanel(levelBoard);
     updateLevelLabels();
+}
+
+void WorldLayer::scheduleLighteningFlip() {
+    if (!lighteningLevelPanel || !lighteningModePanel) return;
+    schedule([this](float dt) { flipLighteningPanels(dt); }, kLighteningFlipSeconds, "lighteningFlip");
 }
 
 void WorldLayer::flipLighteningPanels(float) {

@@ -404,6 +404,15 @@ TEST_F(WorldLayerTest, OnTheLighteningWeekdayThePanelsFlipEveryFiveSecondsUntilM
     EXPECT_FLOAT_EQ(lobby->lighteningLevelPanel->getScaleX(), s);
     EXPECT_FLOAT_EQ(lobby->lighteningModePanel->getScaleX(), 0);
 
+    // Back from the daily wheel the panels go on flipping.
+    lobby->getFountain(lobby->wheelButton);
+    harness.stepSeconds(1.0);
+    ASSERT_EQ(harness.runningScene(), lobby->getScene());
+    ASSERT_EQ(WorldLayer::getInstance(), lobby);
+    const bool flip = lobby->lighteningFlip;
+    harness.stepSeconds(5.2);
+    EXPECT_NE(lobby->lighteningFlip, flip);
+
     // Midnight: the level board replaces both.
     engine::Clock::advance(lighteningSecondsLeft() + 1.5);
     harness.step();
