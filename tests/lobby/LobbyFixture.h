@@ -1,9 +1,9 @@
 #pragma once
 // A live lobby for the lobby tests: a game record of the test's own behind _cData, a fresh
-// writable path (and preference store), a capturing game server that answers the daily-bonus
+// writable path (and preference store), the placeholder manifest's picture sizes, a capturing game server that answers the daily-bonus
 // request, the engine stepped by the test harness, and the globals the lobby reads, all put back
 // afterwards. Touches are handed to the lobby's own handlers, as a finger on the strip would be,
-// and taps on buttons to their menus (pressMenuItem), as the touch dispatch hands them over.
+// and buttons are tapped where they stand (tapMenuItem).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Scene.h"
 #include "engine/TestHarness.h"
 #include "engine/UserDefault.h"
@@ -37,6 +38,9 @@ class LobbyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::setLogQuiet(true);
+        // The art is missing: placeholders of the sizes the game's manifest gives them.
+        ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
+                                                                    engine::PlaceholderManifest::kFileName));
         previous = _cData;
         record = GameData{};
         record.credits = 250000;
@@ -66,6 +70,7 @@ protected:
 
     void TearDown() override {
         harness.director()->reset();
+        engine::PlaceholderManifest::getInstance()->clear();
         testsupport::pumpUntilNoRequestPending();
         ServerConfig::setHost(savedHost);
         _cData = previous;

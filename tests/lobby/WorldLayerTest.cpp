@@ -241,7 +241,8 @@ TEST_F(WorldLayerTest, ALockedIconShowsItsOwnLevelAgainAfterEachOk) {
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(pressMenuItem(icon->unlockItem));
+        std::string miss;
+        ASSERT_TRUE(tapMenuItem(icon->unlockItem, &miss)) << miss;
         ZVMultiWindow* dialog = dialogOn(lobby);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->getTitleLabel()->getString(), "LOCKED");
@@ -253,7 +254,7 @@ TEST_F(WorldLayerTest, ALockedIconShowsItsOwnLevelAgainAfterEachOk) {
         icon->unlockCharacter(icon->unlockItem);
         EXPECT_EQ(dialogsOn(lobby), 1);
         harness.stepSeconds(0.4);
-        ASSERT_TRUE(pressMenuItem(dialog->getCancelItem()));
+        ASSERT_TRUE(tapMenuItem(dialog->getCancelItem(), &miss)) << miss;
         EXPECT_FALSE(lobby->lockedWarningShown);
         EXPECT_TRUE(lobby->isTouchEnabled());
         harness.stepSeconds(0.7);
@@ -271,7 +272,8 @@ TEST_F(WorldLayerTest, AnOpenIconsPlayItemEntersItsMachineThroughTheTransitionSc
     harness.stepSeconds(1.0);
     ASSERT_NE(icon->playItem, nullptr);
     ASSERT_TRUE(icon->playItem->isVisible());
-    ASSERT_TRUE(pressMenuItem(icon->playItem));
+    std::string miss;
+    ASSERT_TRUE(tapMenuItem(icon->playItem, &miss)) << miss;
     EXPECT_EQ(locationIndex, 2);
     EXPECT_EQ(icon->menu->getLocalZOrder(), -1);
     harness.stepSeconds(0.6);
