@@ -125,11 +125,11 @@ void Character::setStatus(int s) {
     status = s;
     if (s != kCharacterUnlocked) return;
     loadPicture();
-    if (lockPad) lockPad->removeFromParent();
-    lockPad = nullptr;
-    // In the VIP room the lock's text stands beside the pad, on the icon.
+    // In the VIP room the lock's text stands beside the pad, on the icon; elsewhere it goes with the pad.
     if (lockLabel && lockLabel->getParent() == this) lockLabel->removeFromParent();
     lockLabel = nullptr;
+    if (lockPad) lockPad->removeFromParent();
+    lockPad = nullptr;
     if (unlockItem) unlockItem->removeFromParent();
     unlockItem = nullptr;
     if (menuShown) setActive();
