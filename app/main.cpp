@@ -2,8 +2,10 @@
 // game server in this process (or uses the one named by --server), launches the application
 // object on a fresh install (the loading scene registers a new guest, the promotion times and the
 // notification schedule follow, the intro layer cross-fades into the lobby), enters a machine
-// from the lobby through the transition scene (a line for each of its stages: the asset zip, the
-// bar, the bonus-game list, the reel-rule files, the slot screen) and plays a number
+// from the lobby (its world, its icon dragged into the middle of the strip, its play item tapped;
+// a locked machine's "LOCKED" dialog and OK, then its sneak preview) through the transition scene
+// (a line for each of its stages: the asset zip, the bar, the bonus-game list, the reel-rule
+// files, the slot screen) and plays a number
 // of spins by tapping its spin button through the engine, leaves the machine (the profile upload),
 // sends the app to the background and back (one more upload) and prints a summary. Last it
 // launches the app again on the same install: the returning player must get back the credits and
@@ -202,9 +204,10 @@ int main(int argc, char** argv) {
             ok = false;
             session.player().fail(store.videoMiss());
         }
-        // The lobby is not built yet: the player buys the lizard bank where it is, after the machine.
+        // The lobby's bank popup is not built yet: the player buys the lizard bank where it is, after
+        // the machine.
         if (ok && session.summary().restoreProblem.empty()) {
-            std::printf("the lizard bank is bought after leaving the machine (no lobby yet)\n");
+            std::printf("the lizard bank is bought after leaving the machine (the lobby's bank popup is not built yet)\n");
             std::string line;
             const bool answered = store.buyLizardBank(session.player(), line);
             std::printf("%s\n", line.c_str());

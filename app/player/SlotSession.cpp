@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "app/player/LobbyPlay.h"
 #include "app/player/PlayerTaps.h"
 #include "catalogue/AssetAccess.h"
 #include "catalogue/Globals.h"
@@ -118,21 +119,30 @@ bool SlotSession::enterMachine(int row) {
         report("lobby");
     }
 
-    // As the lobby's machine icon does: the row, a locked machine played as the sneak preview
-    // plays it, and a 0.5 s cross-fade to the transition scene.
-    locationIndex = row;
-    _summary.sneakPreview = !d.locationUnlocked[row];
-    d.sneakPreviewMode = _summary.sneakPreview ? 1 : 0;
+    // The machine's world, its icon dragged into the middle of the strip, and its play item.
+    LobbyPlay lobby([this] { return stepFrame(); }, [this](const std::string& stage) { report(stage); });
+    if (!lobby.goToWorld(d, row / kSlotsPerWorld) || !lobby.centreIcon(row % kSlotsPerWorld)) return fail(lobby.why());
     _summary.creditsAtStart = d.credits;
     _summary.levelAtStart = d.level;
     _uploadsAtStart = profileUploadsSent;
     _ledgerAtStart = d.sessionCreditsTotal;
     _bookings.start();
-    Scene* next = SplashScene::scene(kSplashToMachine, true);
+    LobbyPlay::Choice choice;
+    if (!lobby.chooseMachine(row, choice)) return fail(lobby.why());
+    _summary.sneakPreview = choice.locked;
+    Scene* next = choice.next;
+    if (choice.locked) {
+        // A locked machine is played as its sneak preview: the row, and a 0.5 s cross-fade to the
+        // transition scene.
+        locationIndex = row;
+        d.sneakPreviewMode = 1;
+        next = SplashScene::scene(kSplashToMachine, true);
+        director->replaceScene(TransitionCrossFade::create(0.5f, next));
+    }
     SplashScene* splash = SplashScene::layerOf(next);
     if (!splash) return fail("the transition scene could not be built");
-    director->replaceScene(TransitionCrossFade::create(0.5f, next));
-    report("machine " + std::to_string(row) + " (" + location->name + "): the transition scene");
+    report("machine " + std::to_string(row) + " (" + location->name + "): the transition scene" +
+           (choice.locked ? " (sneak preview)" : ""));
     if (LocationAssetBuiltIn()) {
         report("asset zip: built in");
     } else if (!splash->pendingDownload) {
@@ -325,6 +335,9 @@ bool SlotSession::leave() {
     _entered = false;
     if (!stepUntilLobby(10)) return fail("the transition scene did not go on to the lobby");
     report("lobby");
+    // Its labels are the record's once its daily-bonus answer has come.
+    LobbyPlay lobby([this] { return stepFrame(); }, [this](const std::string& stage) { report(stage); });
+    if (!lobby.waitUntilReady() || !lobby.creditsLabelShows(_player.record().credits)) return fail(lobby.why());
     if (!_player.waitForAnswers([] { return HttpClient::getInstance()->getPendingRequestCount() == 0; }))
         return fail("the game server did not answer every request");
     if (!_player.finishProfileUploads()) return false;

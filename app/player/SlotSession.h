@@ -2,11 +2,13 @@
 // A whole headless play session on one machine, as `make run` plays it and the end-to-end test
 // checks it: the game launched (PlayerSession: the application object, the loading scene's
 // start-up session with the game server, the intro layer and the lobby), the machine entered from
-// the lobby through the transition scene as the lobby's machine icons enter it (the scene downloads
-// the location's asset zip when it is not built in, the bonus-game list and the three reel-rule
-// files, then fades in the slot screen), spins played by tapping its spin button where it is on the
-// screen (through the engine's touch dispatch), and the machine left through its home button (the
-// transition scene back to the lobby, the profile upload), with every answer delivered before it
+// the lobby as a player enters it (LobbyPlay.h: its world, its icon dragged into the middle, its
+// play item tapped, or a locked machine's dialog and then its sneak preview), through the
+// transition scene (the scene downloads the location's asset zip when it is not built in, the
+// bonus-game list and the three reel-rule files, then fades in the slot screen), spins played by
+// tapping its spin button where it is on the screen (through the engine's touch dispatch), and the
+// machine left through its home button (the transition scene back to the lobby, the profile
+// upload, the lobby's credits label showing the record's), with every answer delivered before it
 // returns. The missing art stands in at the sizes of the game's placeholder manifest, loaded at
 // start-up.
 //
@@ -138,7 +140,7 @@ private:
     // (so the game clock stands still while the server works); while a zip download runs, frames
     // without game time. False when the server does not answer in time.
     bool stepFrame();
-    // Frames until the lobby stand-in is the running scene.
+    // Frames until the lobby is the running scene.
     bool stepUntilLobby(double seconds);
     // Taps the bet-plus button until the bet reaches the side feature's minimum.
     bool raiseBetToFeatureMinimum();

@@ -161,14 +161,18 @@ TEST_F(GameApplicationTest, BackgroundUploadsOncePerTripAndNothingBeforeTheResto
     proxy->release();
     ASSERT_TRUE(runUntil([&] { return lobbyShown(); }));
     ASSERT_TRUE(profileRestored);
-    EXPECT_TRUE(requestsTo("setUserInfo").empty());
+    // The lobby's machine icons may have begun a river window, which uploads the profile.
+    ASSERT_TRUE(testsupport::pumpUntilNoRequestPending());
+    const unsigned long uploadsAtLobby = profileUploadsSent;
+    const size_t sentAtLobby = requestsTo("setUserInfo").size();
+    EXPECT_LE(uploadsAtLobby - uploadsBefore, 1u);
     for (int trip = 1; trip <= 3; ++trip) {
         app->enterBackground();
-        EXPECT_EQ(profileUploadsSent, uploadsBefore + trip);
+        EXPECT_EQ(profileUploadsSent, uploadsAtLobby + trip);
         ASSERT_TRUE(testsupport::pumpUntilNoRequestPending());
         app->enterForeground();
         harness->step();
-        EXPECT_EQ(requestsTo("setUserInfo").size(), static_cast<size_t>(trip));
+        EXPECT_EQ(requestsTo("setUserInfo").size(), sentAtLobby + static_cast<size_t>(trip));
         EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     }
     // Nothing is reloaded from the server on return.

@@ -343,7 +343,8 @@ TEST_F(SplashSceneTest, LobbyModeShowsNoFrameAndGoesOnAMomentAfterItsTransition)
     EXPECT_NEAR(now() - entered, 0.1, 0.02);
     ASSERT_TRUE(stepUntil([&] { return lobbyIn(); }, 2));
     EXPECT_TRUE(record.worldSceneFlag);
-    EXPECT_EQ(proxy.requestCount(), 0u);
+    // The scene itself asks for nothing; the lobby asks for its daily-bonus status.
+    EXPECT_EQ(proxy.requestCount(), callsTo("dailyBonusStatus"));
 }
 
 TEST_F(SplashSceneTest, WorldModeFetchesTheWorldZipOnlyWhenItIsMissing) {

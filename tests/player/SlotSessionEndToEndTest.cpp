@@ -130,6 +130,15 @@ TEST_F(SlotSessionEndToEndTest, ASeedMakesARunRepeatable) {
     EXPECT_EQ(first, second);
 }
 
+// Whether the stages hold the expected ones in order (each stage begins with the text expected);
+// the first one missing is named.
+void expectStagesInOrder(const std::vector<std::string>& stages, const std::vector<std::string>& expected) {
+    size_t at = 0;
+    for (const std::string& stage : stages)
+        if (at < expected.size() && stage.rfind(expected[at], 0) == 0) ++at;
+    EXPECT_EQ(at, expected.size()) << "missing \"" << (at < expected.size() ? expected[at] : "") << "\"";
+}
+
 TEST_F(SlotSessionEndToEndTest, ThePlayerEntersADownloadedAndABuiltInMachineThroughTheTransitionSceneAndGoesHome) {
     SlotSession session(options(0, 11));
     std::vector<std::string> stages;
@@ -138,21 +147,23 @@ TEST_F(SlotSessionEndToEndTest, ThePlayerEntersADownloadedAndABuiltInMachineThro
     struct Visit {
         int row;
         const char* zip;
+        const char* choice;  // the lobby's icon: a locked machine's dialog, or the play item
     };
-    for (const Visit& v : {Visit{1, "asset zip: downloading /Resources/Location_1.zip"}, Visit{0, "asset zip: built in"}}) {
+    for (const Visit& v : {Visit{1, "asset zip: downloading /Resources/Location_1.zip",
+                                 "LOCKED: You have to unlock all previous locations to play this one."},
+                           Visit{0, "asset zip: built in", "play item tapped"}}) {
         SCOPED_TRACE(v.row);
         stages.clear();
         ASSERT_TRUE(session.enterMachine(v.row)) << session.error();
+        EXPECT_EQ(session.summary().sneakPreview, v.row == 1);
         ASSERT_TRUE(session.playSpin(nullptr)) << session.error();
         ASSERT_TRUE(session.leave()) << session.error();
-        // Every stage, in order (each line begins with the text expected).
+        // Every stage, in order: the icon dragged into the middle and chosen, the transition scene,
+        // the machine, home, and the lobby again with the record's credits.
         const std::string machine = "machine " + std::to_string(v.row) + " (" + locationTable[v.row].name + ")";
-        const std::vector<std::string> expected = {machine, v.zip, "bar full", "bonus-game list", "reel-rule files",
-                                                   "slot screen in", "home", "the transition scene (mode 2)", "lobby"};
-        size_t at = 0;
-        for (const std::string& stage : stages)
-            if (at < expected.size() && stage.rfind(expected[at], 0) == 0) ++at;
-        EXPECT_EQ(at, expected.size()) << "missing \"" << (at < expected.size() ? expected[at] : "") << "\"";
+        expectStagesInOrder(stages, {"icon of location " + std::to_string(v.row) + " in the middle", v.choice, machine,
+                                     v.zip, "bar full", "bonus-game list", "reel-rule files", "slot screen in", "home",
+                                     "the transition scene (mode 2)", "lobby", "credits label"});
         const std::string kind = std::to_string(locationTable[v.row].id);
         for (int j = 0; j < 3; ++j) {
             const std::string file = engine::UserDefault::getInstance()->getStringForKey(reelRuleFileKey(j).c_str());
@@ -161,6 +172,34 @@ TEST_F(SlotSessionEndToEndTest, ThePlayerEntersADownloadedAndABuiltInMachineThro
     }
     EXPECT_TRUE(isLocationAssetDownloaded(1));
     EXPECT_FALSE(session.summary().profileUnsent);
+}
+
+TEST_F(SlotSessionEndToEndTest, TheRoomsAndTheOtherWorldsAreReachedAsTheLobbyReachesThem) {
+    SlotSession session(options(0, 12));
+    std::vector<std::string> stages;
+    session.onStage = [&](double, const std::string& stage) { stages.push_back(stage); };
+    ASSERT_TRUE(session.startUp()) << session.error();
+    const struct {
+        int row;
+        const char* way;
+        const char* choice;
+    } visits[] = {
+        {16, "the VIP-room button", "locked: the VIP room shows no dialog"},
+        {7, "world 1: the transition scene", "LOCKED: You have to unlock all previous locations to play this one."},
+        {20, "world 4: the transition scene", "play item tapped"},
+        {21, "drag left 384 pt",
+         "LOCKED: You must complete all quests on previous machine before you can play this machine"},
+    };
+    for (const auto& v : visits) {
+        SCOPED_TRACE(v.row);
+        stages.clear();
+        ASSERT_TRUE(session.enterMachine(v.row)) << session.error();
+        ASSERT_TRUE(session.leave()) << session.error();
+        expectStagesInOrder(stages, {v.way, "icon of location " + std::to_string(v.row) + " in the middle", v.choice,
+                                     "machine " + std::to_string(v.row), "slot screen in", "home", "lobby",
+                                     "credits label"});
+        EXPECT_EQ(session.record().worldMode, v.row / 5);
+    }
 }
 
 TEST_F(SlotSessionEndToEndTest, AMachineThatIsNotInTheTableIsRefused) {

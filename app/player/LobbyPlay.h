@@ -1,0 +1,67 @@
+#pragma once
+// The lobby as the headless player plays it, on the live lobby (WorldLayer::getInstance()):
+//
+// - goToWorld: the world of a machine. The VIP room through its button on the bottom bar (and back
+//   to world 0 the same way); the other worlds, as the world picker does, by setting the world and
+//   going through the transition scene in its world mode.
+// - waitUntilReady: the lobby takes touches again, once its daily-bonus answer has come.
+// - centreIcon: the strip dragged one icon at a time (touches handed to the lobby's handlers) until
+//   the machine's icon stands in the middle of the window, and its menu open.
+// - chooseMachine: the icon's play item tapped where it is, which hands over to the transition
+//   scene; for a locked machine its icon tapped instead (the "LOCKED" dialog, whose message is
+//   reported, and its OK tapped).
+//
+// Each step advances the game by the session's own frame step (answers delivered as they come)
+// and reports what it did.
+#include <functional>
+#include <string>
+
+namespace engine {
+class Scene;
+}
+
+class Character;
+class WorldLayer;
+struct GameData;
+
+class LobbyPlay {
+public:
+    // One frame of the session; false when the session failed (its error is kept there).
+    using Step = std::function<bool()>;
+    using Report = std::function<void(const std::string&)>;
+
+    LobbyPlay(Step step, Report report) : _step(std::move(step)), _report(std::move(report)) {}
+
+    bool goToWorld(GameData& record, int world);
+    // Within the game seconds.
+    bool waitUntilReady(double seconds = 30);
+    bool centreIcon(int position);
+
+    struct Choice {
+        bool locked = false;
+        engine::Scene* next = nullptr;  // the scene the lobby is going to (an open machine's)
+        std::string lockedMessage;      // the dialog's message ("" in the VIP room, which shows none)
+    };
+    bool chooseMachine(int row, Choice& choice);
+
+    // The credits label shows the record's credits; false (with why()) otherwise.
+    bool creditsLabelShows(double credits);
+
+    // Why the last step failed ("" when none did).
+    const std::string& why() const { return _why; }
+
+    // The lobby on the stage with nothing coming after it, or null.
+    static WorldLayer* lobbyShown();
+
+private:
+    bool fail(const std::string& why);
+    // Frames until the condition holds, within the game seconds.
+    bool stepUntil(const std::function<bool()>& done, double seconds, const std::string& what);
+    // The finger on the strip: down, moving by dx over a second, up.
+    void drag(WorldLayer* lobby, double dx);
+    static bool menuOpen(const Character* icon);
+
+    Step _step;
+    Report _report;
+    std::string _why;
+};
