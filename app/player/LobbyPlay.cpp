@@ -97,9 +97,11 @@ bool LobbyPlay::goToWorld(GameData& record, int world) {
 
 bool LobbyPlay::waitUntilReady(double seconds) {
     auto ready = [] { return lobbyShown() && lobbyShown()->isTouchEnabled(); };
-    if (ready()) return true;
     if (!stepUntil(ready, seconds, "the lobby did not take touches (no daily-bonus answer)")) return false;
-    _report("daily-bonus answer: the lobby's buttons on");
+    // Once per lobby: a new lobby comes with a change of scene.
+    const uint64_t scenes = Director::getInstance()->getSceneChangeCount();
+    if (scenes != _readyAtSceneChange) _report("daily-bonus answer in: the lobby's buttons on");
+    _readyAtSceneChange = scenes;
     return true;
 }
 

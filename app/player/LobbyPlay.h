@@ -13,6 +13,7 @@
 //
 // Each step advances the game by the session's own frame step (answers delivered as they come)
 // and reports what it did.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -64,4 +65,5 @@ private:
     Step _step;
     Report _report;
     std::string _why;
+    uint64_t _readyAtSceneChange = ~uint64_t(0);  // the director's scene changes when a lobby was last ready
 };
