@@ -245,10 +245,11 @@ void LoadingScene::getPromoTimeResponse(HttpClient*, HttpResponse* response) {
         return;
     }
     if (_cData) {
-        auto it = answer.FindMember("multi_value");
-        if (it != answer.MemberEnd() && it->value.IsInt()) _cData->promoMultiValue = it->value.GetInt();
-        it = answer.FindMember("rich_status");
-        if (it != answer.MemberEnd() && it->value.IsInt()) _cData->richStatus = it->value.GetInt() != 0;
+        const rapidjson::Value& read = answer;  // const iterators compare without ambiguity
+        auto it = read.FindMember("multi_value");
+        if (it != read.MemberEnd() && it->value.IsInt()) _cData->promoMultiValue = it->value.GetInt();
+        it = read.FindMember("rich_status");
+        if (it != read.MemberEnd() && it->value.IsInt()) _cData->richStatus = it->value.GetInt() != 0;
     }
     const int version = intOr(answer, "version", 0);
     const int test = intOr(answer, "test", 1);
