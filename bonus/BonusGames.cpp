@@ -1,43 +1,96 @@
 #include "bonus/BonusGames.h"
 
+#include "bonus/BonusBoxScenes.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "engine/Director.h"
 #include "engine/Transition.h"
 #include "slot/GameControllerView.h"
 
-void openBonusGame(bool replace, BonusGameType type) {
-    engine::Scene* scene = BonusGameScene::scene(type);
-    if (!scene) return;
-    scene->setName("BonusGameScene-kind-" + std::to_string(locationIdAt(locationIndex)));
-    engine::Director* director = engine::Director::getInstance();
-    if (replace) {
-        director->replaceScene(scene);
-    } else {
-        director->pushScene(engine::TransitionFade::create(1.0f, scene));
+using namespace engine;
+
+Scene* makeBonusScene(int kind, BonusGameType type) {
+    if (kind < 0 || kind >= kMachineKindCount) return nullptr;
+    switch (kind) {
+        case kMachineOlympus: return BonusGreeceScene::scene(type);
+        case kMachineTemple: return BonusMysticTempleScene::scene(type);
+        case kMachinePharaohs: return BonusEgyptScene::scene(type);
+        case kMachineLasVegas: return BonusVelvaroScene::scene(type);
+        default: {
+            // The other kinds keep the returning stand-in until their own scenes come (the gold
+            // rush gallery will take its targets from bonusSmashTargetRecords).
+            Scene* scene = BonusGameScene::scene(type);
+            if (scene) scene->setName("BonusGameScene-kind-" + std::to_string(kind));
+            return scene;
+        }
     }
 }
 
-engine::Scene* BonusGameScene::scene(BonusGameType type) { return engine::createObject<BonusGameScene>(type); }
+void openBonusGame(bool replace, BonusGameType type) {
+    Scene* scene = makeBonusScene(locationIdAt(locationIndex), type);
+    // A scene holds its bonus layer as its only child; the stand-in is a scene of its own.
+    const bool usable = scene && (dynamic_cast<BonusGameScene*>(scene) || scene->getChildrenCount() > 0);
+    if (!usable) {
+        // Nothing to show: carry on as a finished scene would, so the win is not lost and the
+        // player is not left before closed curtains.
+        if (type == kBonusGameFromSlot || replace) returnFromBonusGame(type);
+        return;
+    }
+    Director* director = Director::getInstance();
+    if (replace) {
+        director->replaceScene(scene);
+    } else {
+        director->pushScene(TransitionFade::create(1.0f, scene));
+    }
+}
+
+void returnFromBonusGame(BonusGameType type) {
+    Director* director = Director::getInstance();
+    if (type == kBonusGameFromSlot) {
+        director->replaceScene(GameControllerView::scene());
+    } else {
+        director->popScene();
+    }
+}
+
+ValueVector bonusSmashTargetRecords() {
+    struct Target {
+        double x, y;
+        int color;
+    };
+    static const Target targets[12] = {
+        {34, 68.8, 559916},   {49.8, 68.8, 16203129}, {65.4, 68.8, 561148},  {34, 47.6, 5978288},
+        {49.8, 47.6, 14995969}, {65.4, 47.6, 8726707}, {34, 25, 15882241},    {49.8, 25, 10239745},
+        {65.4, 25, 5222148},  {34, 2.4, 10866438},   {49.8, 2.4, 13701914}, {65.4, 2.4, 4177598},
+    };
+    ValueVector records;
+    for (const Target& t : targets) {
+        ValueMap record;
+        record["x"] = Value(t.x);
+        record["y"] = Value(t.y);
+        record["color"] = Value(t.color);
+        records.emplace_back(std::move(record));
+    }
+    return records;
+}
+
+// ---- the stand-in ---------------------------------------------------------------------------------
+
+Scene* BonusGameScene::scene(BonusGameType type) { return createObject<BonusGameScene>(type); }
 
 bool BonusGameScene::init(BonusGameType t) {
-    if (!engine::Scene::init()) return false;
+    if (!Scene::init()) return false;
     type = t;
     return true;
 }
 
 void BonusGameScene::onEnterTransitionDidFinish() {
-    engine::Scene::onEnterTransitionDidFinish();
+    Scene::onEnterTransitionDidFinish();
     scheduleOnce([this](float) { finish(); }, 0.0f, "finish");
 }
 
 void BonusGameScene::finish() {
     if (_finished) return;
     _finished = true;
-    engine::Director* director = engine::Director::getInstance();
-    if (type == kBonusGameFromSlot) {
-        director->replaceScene(GameControllerView::scene());
-    } else {
-        director->popScene();
-    }
+    returnFromBonusGame(type);
 }

@@ -359,7 +359,8 @@ void GameControllerView::setBonusBetIndex(int k) {
     d.currentBet = d.selectedBet = static_cast<int>(bet.stake);
     updateBetLabel(d.currentBet);
     updateBetButtons();
-    if (d.credits < d.currentBet) d.gameState = kGameStateLowCredits;
+    // A screen rebuilt after a bonus game keeps state 6 until the bonus win has been booked.
+    if (d.credits < d.currentBet && d.gameState != kGameStateBonusGame) d.gameState = kGameStateLowCredits;
     if (jackpotHelpLayer) jackpotHelpLayer->removeFromParentAndCleanup(true);
     jackpotHelpLayer = nullptr;
     refreshTopPanelStatus();

@@ -49,6 +49,11 @@ bool tapSlotWaitingPopup(std::string* miss);
 bool tapLuckyWaitingPopup(std::string* miss);
 void setLuckyPickSeed(uint32_t seed);
 
+// The bonus road: the bonus overlay once it takes the tap, a bonus scene's tutorial, else the
+// scene's first enabled box that has not been opened (nextBonusTap: that item, or null).
+engine::MenuItem* nextBonusTap();
+bool tapBonusWaitingPopup(std::string* miss);
+
 // ---- what the areas' screens look like to a player ----
 
 // Whether the live slot screen takes a spin as a player sees it: it is the running scene, idle or

@@ -1,0 +1,38 @@
+// What waits for the player's tap on the bonus road: the bonus overlay over the slot screen, a
+// bonus scene's tutorial, then its boxes, the first one that can be opened.
+#include "app/player/PlayerTaps.h"
+#include "bonus/BonusBoxScenes.h"
+#include "bonus/BonusGameWait.h"
+#include "engine/Director.h"
+#include "engine/MenuItem.h"
+#include "engine/Scene.h"
+#include "slot/GameControllerView.h"
+
+using namespace engine;
+
+MenuItem* nextBonusTap() {
+    if (GameControllerView* screen = GameControllerView::getInstance()) {
+        for (Node* child : screen->getChildren())
+            if (auto* overlay = dynamic_cast<BonusGameWait*>(child); overlay && overlay->isWaitingForTap())
+                return overlay->tapButton;
+    }
+    Director* director = Director::getInstance();
+    Scene* running = director->getRunningScene();
+    if (!running || director->getNextScene()) return nullptr;
+    for (Node* child : running->getChildren()) {
+        if (auto* greece = dynamic_cast<BonusGreeceScene*>(child); greece && greece->tutorialButton)
+            return greece->tutorialButton->isEnabled() ? greece->tutorialButton : nullptr;
+        if (auto* scene = dynamic_cast<BonusBoxScene*>(child)) {
+            for (int i = 0; i < scene->boxCount(); ++i) {
+                const _bg2Box& box = scene->boxes[i];
+                if (!box.opened && box.button && box.button->isEnabled()) return box.button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool tapBonusWaitingPopup(std::string* miss) {
+    MenuItem* item = nextBonusTap();
+    return item && tapMenuItem(item, miss);
+}
