@@ -11,6 +11,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 #include "state/GameData.h"
 
 using namespace engine;
@@ -39,6 +40,8 @@ Vec2 placeOf(const RowPlaces (&rows)[4], int i) {
     return Vec2(r.x[i % 3] * winSize.width, r.y * winSize.height);
 }
 
+Sprite* placeholderSprite() { return Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture()); }
+
 std::string boxFrame(int i, int part) {
     char name[32];
     std::snprintf(name, sizeof name, "bgame_box%d_%d", i + 1, part);
@@ -66,7 +69,10 @@ void BonusBoxScene::initGameField() {
 
 void BonusBoxScene::getBox(_bg2Box& box, int i) {
     const float s = sceneScale;
+    // A pick whose picture is missing still stands (as the engine's placeholder), so the game
+    // can be played to its end.
     Sprite* sprite = makeBoxSprite(i);
+    if (!sprite) sprite = placeholderSprite();
     if (!sprite) return;
     sprite->setAnchorPoint(boxAnchor());
     sprite->setScale(s);
@@ -74,7 +80,9 @@ void BonusBoxScene::getBox(_bg2Box& box, int i) {
     addChild(sprite, kBoxZ);
     box.boxSprite = sprite;
 
-    if (Sprite* look = makeBoxSprite(i)) {
+    Sprite* look = makeBoxSprite(i);
+    if (!look) look = placeholderSprite();
+    if (look) {
         look->setOpacity(0);
         auto* item = MenuItemSprite::create(look, nullptr, [this](Ref* sender) { boxAction(sender); });
         const Size c = sprite->getContentSize();

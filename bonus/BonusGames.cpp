@@ -27,7 +27,10 @@ Scene* makeBonusScene(int kind, BonusGameType type) {
 }
 
 void openBonusGame(bool replace, BonusGameType type) {
-    Scene* scene = makeBonusScene(locationIdAt(locationIndex), type);
+    showBonusScene(makeBonusScene(locationIdAt(locationIndex), type), replace, type);
+}
+
+void showBonusScene(Scene* scene, bool replace, BonusGameType type) {
     // A scene holds its bonus layer as its only child; the stand-in is a scene of its own.
     const bool usable = scene && (dynamic_cast<BonusGameScene*>(scene) || scene->getChildrenCount() > 0);
     if (!usable) {

@@ -20,6 +20,10 @@ enum BonusGameType : int {
 // popped (nothing happens for a push, whose opener is still running).
 void openBonusGame(bool replace, BonusGameType type);
 
+// openBonusGame's second half: shows the scene (replace or push as above), or, for a null scene or
+// one without its bonus layer, carries on as a finished scene would.
+void showBonusScene(engine::Scene* scene, bool replace, BonusGameType type);
+
 // The bonus scene of a kind with the type, as the dispatcher makes it; null for a kind outside
 // 0..18. The scene may lack its layer when the set-up failed.
 engine::Scene* makeBonusScene(int kind, BonusGameType type);
