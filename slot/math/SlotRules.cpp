@@ -158,9 +158,15 @@ void SlotRules::capSpecialSymbols(SlotField& field) {
     }
 }
 
+std::function<void(SlotField&)> SlotRules::fieldDrawnHook;
+
 void SlotRules::generateGameField(SlotField& field) {
     // The tally of the draw holds while no forced rule changes the field.
     bool counted = drawField(field, &_tally);
+    if (fieldDrawnHook) {
+        fieldDrawnHook(field);
+        counted = false;
+    }
     // Low-credit rescue.
     if (!data.bonusSpinStageOn && data.level <= kRescueMaxLevel) {
         if (data.under10KCount == 0 && data.credits < kRescueBonusCredits) {

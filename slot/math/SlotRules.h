@@ -9,6 +9,7 @@
 // GameData::gameField that machineIndexForRow gives (a row without a machine draws into a
 // field of its own, which no view shows).
 #include <cstdint>
+#include <functional>
 
 #include "engine/Value.h"
 #include "slot/math/LineEvaluation.h"
@@ -99,6 +100,9 @@ public:
     engine::ValueVector wonLines;
     // The run whose gameCount equals it gets three wilds (set by the launch; -1 never).
     int firstBigWinIndex = -1;
+    // Called with every field drawn for a spin, before the forced rules and the caps apply (the
+    // headless player puts bonus symbols on chosen spins through it); none by default.
+    static std::function<void(SlotField&)> fieldDrawnHook;
 
     GameData& data;
     vorsk_distribution& distribution;
