@@ -112,6 +112,7 @@ TEST_F(BonusGameWaitTest, TheSymbolsAreFreedWhenTheOverlayLeavesEarly) {
     harness.stepSeconds(1.0);
     std::vector<engine::RefPtr<engine::Sprite>> watched(overlay->symbols.begin(), overlay->symbols.end());
     ASSERT_EQ(watched.size(), 3u);
+    engine::RefPtr<engine::MenuItem> button(overlay->tapButton);
     overlay->removeFromParentAndCleanup(true);
     harness.step(2);
     // Only the test still holds them: not in a scene, not kept by the overlay.
@@ -120,7 +121,8 @@ TEST_F(BonusGameWaitTest, TheSymbolsAreFreedWhenTheOverlayLeavesEarly) {
         EXPECT_EQ(symbol->getParent(), nullptr);
     }
     // Its tap button stays on the owner, inert.
-    EXPECT_FALSE(overlay->tapButton->hasCallback());
+    EXPECT_EQ(button->getParent()->getParent(), owner);
+    EXPECT_FALSE(button->hasCallback());
 }
 
 TEST_F(BonusGameWaitTest, TheNameLabelIsTheBonusGamesNameWithAsciiLettersInUpperCase) {
