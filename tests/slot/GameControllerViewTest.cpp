@@ -64,15 +64,21 @@ TEST_F(SlotScreenTest, ARunPassesThroughItsStatesAndPaysWhatItWon) {
         ASSERT_GT(bet, 0);
         const double before = record.credits;
         const double booked = record.sessionCreditsTotal;
+        double bonusBooked = 0;
+        setCreditBookingListener([&](double amount, kCreditAddFromType from, double) {
+            if (from == kCreditAddFromBonusGame) bonusBooked += amount;
+        });
         ASSERT_TRUE(spin()) << "state " << record.gameState;
+        setCreditBookingListener(nullptr);
         EXPECT_EQ(states, c.states);
         if (c.payInStakes >= 0) {
             EXPECT_DOUBLE_EQ(record.credits - before, bet * (c.payInStakes - 1));
         } else {
-            // The bonus game pays what the run fixed for it: 10, 20 or 30 stakes a draw.
+            // The bonus game pays what its scene made of the run's win (which may round it), once,
+            // as the bonus game's booking.
             const double paid = record.credits - before + bet;
-            EXPECT_GE(paid, 10 * bet);
-            EXPECT_LE(paid, 30 * bet);
+            EXPECT_GT(paid, 0);
+            EXPECT_DOUBLE_EQ(paid, bonusBooked);
         }
         // Every credit of the run went through the ledger.
         EXPECT_DOUBLE_EQ(record.credits - before, record.sessionCreditsTotal - booked - bet);

@@ -233,14 +233,20 @@ TEST_F(SlotScreenTest, TheLineWinOfARunThatStartsAFeatureIsCreditedOnce) {
         const double bet = record.selectedBet;
         const double before = record.credits;
         const double booked = record.sessionCreditsTotal;
+        double bonusBooked = 0;
+        setCreditBookingListener([&](double amount, kCreditAddFromType from, double) {
+            if (from == kCreditAddFromBonusGame) bonusBooked += amount;
+        });
         ASSERT_TRUE(harness.tap(screen()->spinButton));
         const double lineWin = record.state.win;
-        const double bonusWin = record.bonusGameWin;
         ASSERT_TRUE(stepUntilIdle());
+        setCreditBookingListener(nullptr);
         const double paid = record.credits - before + bet;
-        // The free-spin table pays nothing (nor does its streak bonus without wins).
+        // The free-spin table pays nothing (nor does its streak bonus without wins); the bonus game
+        // pays what its scene made of the run's win, booked as the bonus game's.
         EXPECT_GT(lineWin, 0);
-        EXPECT_NEAR(paid, lineWin + (c.bonus ? bonusWin : 0.0), 1e-9);
+        EXPECT_EQ(bonusBooked > 0, c.bonus);
+        EXPECT_NEAR(paid, lineWin + bonusBooked, 1e-9);
         EXPECT_DOUBLE_EQ(record.credits - before, record.sessionCreditsTotal - booked - bet);
         harness.runScene(engine::Scene::create(), 2);
     }
