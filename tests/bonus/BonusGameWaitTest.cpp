@@ -15,7 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TestHarness.h"
-#include "slot/SlotSession.h"
+#include "app/player/PlayerTaps.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "engine/Scene.h"
 #include "engine/TestHarness.h"
 #include "engine/UserDefault.h"
-#include "slot/SlotSession.h"
+#include "app/player/PlayerTaps.h"
 #include "state/GameData.h"
 
 namespace bonustest {
