@@ -19,8 +19,11 @@
 // is printed as it is made; the summary gives the bookings per reason and fails the run when the
 // credits are not the start less the stakes plus the bookings.
 //
-//   slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--feature-spin K] [--store OUTCOME]
-//            [--screenshots DIR]
+// Every bonus game played prints a line of its own (scene, target and composed win, prizes, the
+// frog, the bookings of its win, the credits before and after).
+//
+//   slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K] [--seed S]
+//            [--feature-spin K] [--store OUTCOME] [--screenshots DIR]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -33,6 +36,7 @@
 #include <string>
 
 #include "catalogue/Helpers.h"
+#include "catalogue/Rules.h"
 #include "devserver/DevServer.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
@@ -49,11 +53,14 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: slotgame [--server URL] [--machine ROW] [--spins N] [--seed S] [--feature-spin K]\n"
-                 "                [--store OUTCOME] [--screenshots DIR]\n"
+                 "usage: slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K]\n"
+                 "                [--seed S] [--feature-spin K] [--store OUTCOME] [--screenshots DIR]\n"
                  "  --server URL        the game server (default: a local one started in this process)\n"
                  "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
+                 "  --bonus-kind K|all  enter the machine of kind K (0..18), or of every kind in turn, and win\n"
+                 "                      a bonus game on its first spin (default: 1 spin a machine)\n"
                  "  --spins N           spins to play (default 100)\n"
+                 "  --bonus-every K     put three bonus symbols on the field of every K-th spin after the draw\n"
                  "  --seed S            a repeatable run: the random generators and the game clock start from S\n"
                  "  --feature-spin K    spin K's side-feature draw (wheel, gift, jackpot scratcher, money meter)\n"
                  "                      hits, the bet raised to the feature's minimum first (default: off)\n"
@@ -100,6 +107,8 @@ int main(int argc, char** argv) {
     SlotSessionOptions options;
     std::string screenshotDir;
     bridge::PluginOutcome storeOutcome = bridge::PluginOutcome::Succeed;
+    bool machineGiven = false, spinsGiven = false;
+    std::string bonusKind;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -114,10 +123,18 @@ int main(int argc, char** argv) {
             options.serverUrl = argv[++i];
         } else if (arg == "--machine" && parseInt(value, 0, 24, n)) {
             options.machine = static_cast<int>(n);
+            machineGiven = true;
             ++i;
         } else if (arg == "--spins" && parseInt(value, 0, 1000000, n)) {
             options.spins = static_cast<int>(n);
+            spinsGiven = true;
             ++i;
+        } else if (arg == "--bonus-every" && parseInt(value, 1, 1000000, n)) {
+            options.bonusEvery = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--bonus-kind" && value &&
+                   (std::strcmp(value, "all") == 0 || parseInt(value, 0, kMachineKindCount - 1, n))) {
+            bonusKind = argv[++i];
         } else if (arg == "--store" && value &&
                    (std::strcmp(value, "succeed") == 0 || std::strcmp(value, "fail") == 0 || std::strcmp(value, "cancel") == 0)) {
             storeOutcome = std::strcmp(value, "succeed") == 0 ? bridge::PluginOutcome::Succeed
@@ -133,12 +150,24 @@ int main(int argc, char** argv) {
             ++i;
         } else {
             const bool known = arg == "--screenshots" || arg == "--server" || arg == "--machine" || arg == "--spins" ||
-                               arg == "--seed" || arg == "--store" || arg == "--feature-spin";
+                               arg == "--seed" || arg == "--store" || arg == "--feature-spin" || arg == "--bonus-every" ||
+                               arg == "--bonus-kind";
             std::fprintf(stderr, "slotgame: %s \"%s\"\n", known ? "a valid value must follow" : "unknown option",
                          arg.c_str());
             usage(stderr);
             return 2;
         }
+    }
+    if (!bonusKind.empty()) {
+        if (machineGiven) {
+            std::fprintf(stderr, "slotgame: --bonus-kind chooses the machines itself; leave out --machine\n");
+            return 2;
+        }
+        // The first row of each kind's machine.
+        for (int kind = 0; kind < kMachineKindCount; ++kind)
+            if (bonusKind == "all" || bonusKind == std::to_string(kind)) options.machines.push_back(locationIndexForId(kind));
+        options.forceFirstSpin = true;
+        if (!spinsGiven) options.spins = 1;
     }
     engine::setLogQuiet(true);
 
@@ -190,9 +219,16 @@ int main(int argc, char** argv) {
             if (amount != 0) std::printf("%s\n", BookingRecord::describe(amount, from).c_str());
         };
         session.onNotice = printNotice;
+        session.onBonus = [](const BonusReport& r) { std::printf("%s\n", BonusWatch::describe(r).c_str()); };
         session.player().onStartUpStage = printStage;
-        std::printf("slotgame: game server %s%s, machine %d, %d spins%s%s, store %s\n", options.serverUrl.c_str(),
-                    server ? " (in this process)" : "", options.machine, options.spins,
+        std::string machines = "machine " + std::to_string(options.machine);
+        if (options.machines.size() == 1) machines = "machine " + std::to_string(options.machines.front());
+        if (options.machines.size() > 1) machines = std::to_string(options.machines.size()) + " machines, one of each kind";
+        const std::string forced =
+            options.bonusEvery > 0 ? ", a bonus forced every " + std::to_string(options.bonusEvery) + " spins" : "";
+        std::printf("slotgame: game server %s%s, %s, %d spins%s%s%s%s, store %s\n", options.serverUrl.c_str(),
+                    server ? " (in this process)" : "", machines.c_str(), options.spins,
+                    options.machines.size() > 1 ? " each" : "", forced.c_str(),
                     options.seeded ? (", seed " + std::to_string(options.seed)).c_str() : "",
                     options.featureSpin > 0
                         ? (", side feature forced on spin " + std::to_string(options.featureSpin)).c_str()
@@ -227,9 +263,12 @@ int main(int argc, char** argv) {
                             options.featureSpin);
             else if (s.stoppedForCredits)
                 std::printf("the credits no longer cover the bet: the run ends early\n");
-            if (s.sneakPreview) std::printf("the machine is locked for a new player: it was played in sneak preview\n");
-            std::printf("summary: player %s, %d spins, total bet %s, total won %s, observed return %.2f %%\n",
-                        s.playerId.c_str(), s.spins, numberWithCommas(s.totalBet).c_str(),
+            if (s.sneakPreview)
+                std::printf(options.machines.size() > 1
+                                ? "machines locked for a new player were played in sneak preview\n"
+                                : "the machine is locked for a new player: it was played in sneak preview\n");
+            std::printf("summary: player %s, %d spins, %d bonus games, total bet %s, total won %s, observed return %.2f %%\n",
+                        s.playerId.c_str(), s.spins, s.bonusGames, numberWithCommas(s.totalBet).c_str(),
                         numberWithCommas(s.totalWon).c_str(), s.totalBet > 0 ? 100.0 * s.totalWon / s.totalBet : 0.0);
             const GameData& record = session.record();
             const double creditsAtEnd = record.credits;

@@ -1,5 +1,6 @@
 #include "bonus/BonusSceneFrame.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -98,8 +99,8 @@ bool BonusSceneFrame::init(BonusGameType type) {
     xFadeMusic();
 
     if (usesSceneSheet()) {
-        if (!LocationAddSpriteFramesWithFile(bonusGameAssetPath("bgame.plist"))) missingAssets.push_back("bgame.plist");
-        if (!LocationAddImage(bonusGameAssetPath("bgame.png"))) missingAssets.push_back("bgame.png");
+        if (!LocationAddSpriteFramesWithFile(bonusGameAssetPath("bgame.plist"))) noteMissing("bgame.plist");
+        if (!LocationAddImage(bonusGameAssetPath("bgame.png"))) noteMissing("bgame.png");
     }
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Coins.plist");
     TextureCache::getInstance()->addImage("Coins.png");
@@ -586,21 +587,21 @@ void BonusSceneFrame::cleanup() {
 
 // ---- assets -------------------------------------------------------------------------------------------------
 
+void BonusSceneFrame::noteMissing(const std::string& file) {
+    if (std::find(missingAssets.begin(), missingAssets.end(), file) != missingAssets.end()) return;
+    missingAssets.push_back(file);
+    log("bonus scene: the location has no \"%s\"; it is left out", file.c_str());
+}
+
 Sprite* BonusSceneFrame::loadBonusSprite(const std::string& file) {
     Sprite* sprite = LocationLoadSprite(bonusGameAssetPath(file));
-    if (!sprite) {
-        missingAssets.push_back(file);
-        log("bonus scene: the location has no \"%s\"; it is left out", file.c_str());
-    }
+    if (!sprite) noteMissing(file);
     return sprite;
 }
 
 ParticleSystemQuad* BonusSceneFrame::loadBonusParticle(const std::string& file) {
     ParticleSystemQuad* ps = LocationGetParticleSystemQuad(bonusGameAssetPath(file));
-    if (!ps) {
-        missingAssets.push_back(file);
-        log("bonus scene: the location has no \"%s\"; it is left out", file.c_str());
-    }
+    if (!ps) noteMissing(file);
     return ps;
 }
 

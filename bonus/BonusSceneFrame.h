@@ -163,7 +163,8 @@ protected:
     // The family shows what the unopened picks held (F17.1).
     virtual void revealUnopenedPicks() {}
 
-    // Location asset helpers that note a missing file.
+    // Location asset helpers that note a missing file (once).
+    void noteMissing(const std::string& file);
     engine::Sprite* loadBonusSprite(const std::string& file);
     engine::ParticleSystemQuad* loadBonusParticle(const std::string& file);
     // A particle of the bonus folder added to a node at the centre of its content.

@@ -47,6 +47,7 @@ SlotSession::SlotSession(SlotSessionOptions options) : _options(options), _playe
         if (onLuckyPick) onLuckyPick(pick);
     };
     _bookings.onBooking = [this](double amount, kCreditAddFromType from) {
+        _bonus.booked(amount, from);
         if (onCredit) onCredit(amount, from);
     };
 }
@@ -122,14 +123,18 @@ bool SlotSession::enterMachine(int row) {
     // The machine's world, its icon dragged into the middle of the strip, and its play item.
     LobbyPlay lobby([this] { return stepFrame(); }, [this](const std::string& stage) { report(stage); });
     if (!lobby.goToWorld(d, row / kSlotsPerWorld) || !lobby.centreIcon(row % kSlotsPerWorld)) return fail(lobby.why());
-    _summary.creditsAtStart = d.credits;
-    _summary.levelAtStart = d.level;
-    _uploadsAtStart = profileUploadsSent;
-    _ledgerAtStart = d.sessionCreditsTotal;
+    if (!_summaryStarted) {
+        _summaryStarted = true;
+        _summary.creditsAtStart = d.credits;
+        _summary.levelAtStart = d.level;
+        _uploadsAtStart = profileUploadsSent;
+        _ledgerAtStart = d.sessionCreditsTotal;
+    }
+    _machineSpins = 0;
     _bookings.start();
     LobbyPlay::Choice choice;
     if (!lobby.chooseMachine(row, choice)) return fail(lobby.why());
-    _summary.sneakPreview = choice.locked;
+    _summary.sneakPreview = _summary.sneakPreview || choice.locked;
     Scene* next = choice.next;
     if (choice.locked) {
         // A locked machine is played as its sneak preview: the row, and a 0.5 s cross-fade to the
@@ -233,6 +238,7 @@ bool SlotSession::stepUntilIdle() {
             return fail(why + ")");
         }
         _lucky.observe();
+        if (!_bonus.observe(_player.record(), Director::getInstance()->getTotalTime())) return fail(_bonus.failure());
         // A player taps a popup that waits for a tap, a moment after it shows.
         std::string miss;
         if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaitingPopup(&miss) && !miss.empty())
@@ -289,8 +295,19 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     } featureDraw(r.featureForced);
     r.creditsBefore = d.credits;
     const int levelBefore = d.level;
+    _machineSpins += 1;
+    r.forced = (_options.bonusEvery > 0 && r.index % _options.bonusEvery == 0) ||
+               (_options.forceFirstSpin && _machineSpins == 1);
+    _bonus.spinStarts(r.index, r.forced);
+    // The spin's field is drawn within the tap.
+    if (r.forced)
+        SlotRules::fieldDrawnHook = [](SlotField& field) {
+            for (int reel = 0; reel < 3; ++reel) field[0][reel] = kSymbolBonus;
+        };
     std::string miss;
-    if (!tapMenuItem(s->spinButton, &miss)) return fail("the spin button could not be tapped: " + miss);
+    const bool tapped = tapMenuItem(s->spinButton, &miss);
+    SlotRules::fieldDrawnHook = nullptr;
+    if (!tapped) return fail("the spin button could not be tapped: " + miss);
     if (d.gameState != kGameStateSpinning) return fail("the tap did not start a run (game state " + std::to_string(d.gameState) + ")");
     r.bet = d.currentBet;
     r.rows = SlotRules::playedRows();
@@ -307,6 +324,11 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     _summary.totalBet += r.bet;
 
     if (!stepUntilIdle()) return false;
+    BonusReport bonus;
+    if (_bonus.finish(d, bonus)) {
+        _summary.bonusGames += 1;
+        if (onBonus) onBonus(bonus);
+    }
     r.creditsAfter = d.credits;
     r.won = r.creditsAfter - r.creditsBefore + r.bet;
     r.levelUp = d.level != levelBefore;
@@ -350,8 +372,9 @@ bool SlotSession::leave() {
     _summary.levelAtEnd = d.level;
     _summary.ledgerBooked = d.sessionCreditsTotal - _ledgerAtStart;
     _bookings.stop();
-    _summary.bookedByReason = _bookings.totals();
-    _summary.bookings = _bookings.total();
+    // Each machine's bookings add up, when a session plays several.
+    for (const auto& [reason, amount] : _bookings.totals()) _summary.bookedByReason[reason] += amount;
+    _summary.bookings += _bookings.total();
     _summary.creditsExpected = _summary.creditsAtStart - _summary.totalBet + _summary.bookings;
     _summary.profileUploads = profileUploadsSent - _uploadsAtStart;
     _summary.gameSeconds = Director::getInstance()->getTotalTime();
@@ -360,14 +383,20 @@ bool SlotSession::leave() {
 }
 
 bool SlotSession::run() {
-    if (!startUp() || !enterMachine()) return false;
-    for (int i = 0; i < _options.spins; ++i) {
-        if (!playSpin(nullptr)) {
-            if (_summary.stoppedForCredits) break;
-            return false;
+    if (!startUp()) return false;
+    const std::vector<int> rows = _options.machines.empty() ? std::vector<int>{_options.machine} : _options.machines;
+    for (int row : rows) {
+        if (!enterMachine(row)) return false;
+        for (int i = 0; i < _options.spins; ++i) {
+            if (!playSpin(nullptr)) {
+                if (_summary.stoppedForCredits) break;
+                return false;
+            }
         }
+        if (!leave()) return false;
+        if (_summary.stoppedForCredits) break;
     }
-    return leave();
+    return true;
 }
 
 // ---- text ------------------------------------------------------------------------------------------
@@ -390,6 +419,7 @@ std::string SlotSession::describe(const SlotSpinReport& r) {
     char head[96];
     std::snprintf(head, sizeof head, "spin %4d  bet %s  ", r.index, numberWithCommas(r.bet).c_str());
     std::string line = head + std::string("[") + field + "]  ";
+    if (r.forced) line += "forced  ";
     char lines[64];
     std::snprintf(lines, sizeof lines, "lines %d win %s", r.wonLines, numberWithCommas(r.lineWin).c_str());
     line += lines;

@@ -20,7 +20,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "app/player/BonusPlay.h"
 #include "app/player/Bookings.h"
 #include "app/player/LuckyWatch.h"
 #include "app/player/PlayerSession.h"
@@ -34,6 +36,13 @@ struct SlotSessionOptions : PlayerOptions {
     // The spin (1-based; 0: none) whose side-feature draw is made to hit once, the bet raised to
     // the feature's minimum first through the bet-plus button; the rest is the machine's own road.
     int featureSpin = 0;
+    // Rows played one after the other (each entered, played for `spins` and left) in place of
+    // `machine` when not empty.
+    std::vector<int> machines;
+    // Every bonusEvery-th spin (1-based; 0: none) gets three B1 on its field after the draw, and so
+    // does each machine's first spin with forceFirstSpin; the other spins are left as drawn.
+    int bonusEvery = 0;
+    bool forceFirstSpin = false;
 };
 
 // One tap of the spin button that started a run, and what the run came to.
@@ -48,6 +57,7 @@ struct SlotSpinReport {
     double featureWin = 0;      // the bonus game's win fixed by the run
     bool bonusGame = false;
     bool featureForced = false; // the run's side-feature draw was made to hit
+    bool forced = false;        // three B1 were put on the field after the draw
     bool levelUp = false;       // the level rose during the run
     double creditsBefore = 0;   // before the stake
     double creditsAfter = 0;    // once the screen is idle again
@@ -67,6 +77,7 @@ struct SlotSessionSummary {
     // stakes and the ledger changed them.
     double creditsExpected = 0;
     int luckyPicks = 0;           // picks of the lucky challenge played
+    int bonusGames = 0;           // bonus games played through
     unsigned long profileUploads = 0;
     double gameSeconds = 0;       // simulated
     double wallSeconds = 0;
@@ -75,7 +86,7 @@ struct SlotSessionSummary {
     std::string playerId;
     bool stoppedForCredits = false;  // the credits no longer covered the bet
     bool featureBetUncovered = false; // ... the side feature's minimum bet on the forced spin, that is
-    bool sneakPreview = false;       // the machine is locked for the player: played in sneak preview
+    bool sneakPreview = false;       // a machine locked for the player was played in sneak preview
     // Not empty: the server's copy of the player could not be restored (why), so the session
     // uploaded nothing over it and its progress is not saved.
     std::string restoreProblem;
@@ -110,6 +121,8 @@ public:
     // credits ledger while the machine is played, as it is made.
     std::function<void(const LuckyPickReport&)> onLuckyPick;
     std::function<void(double amount, kCreditAddFromType from)> onCredit;
+    // Called for every bonus game played, once its win is booked (before the spin's onSpin).
+    std::function<void(const BonusReport&)> onBonus;
     // Called with the text of every notice the game shows the player about saving progress (the
     // network warning, progress that cannot be saved).
     std::function<void(const std::string&)> onNotice;
@@ -150,6 +163,9 @@ private:
     SlotSessionSummary _summary;
     LuckyWatch _lucky;
     BookingRecord _bookings;
+    BonusWatch _bonus;
+    int _machineSpins = 0;  // spins played on the machine entered last
+    bool _summaryStarted = false;
     unsigned long _uploadsAtStart = 0;
     double _ledgerAtStart = 0;
     bool _entered = false;

@@ -163,10 +163,6 @@ std::function<void(SlotField&)> SlotRules::fieldDrawnHook;
 void SlotRules::generateGameField(SlotField& field) {
     // The tally of the draw holds while no forced rule changes the field.
     bool counted = drawField(field, &_tally);
-    if (fieldDrawnHook) {
-        fieldDrawnHook(field);
-        counted = false;
-    }
     // Low-credit rescue.
     if (!data.bonusSpinStageOn && data.level <= kRescueMaxLevel) {
         if (data.under10KCount == 0 && data.credits < kRescueBonusCredits) {
@@ -185,6 +181,10 @@ void SlotRules::generateGameField(SlotField& field) {
     if (gameCount == firstBigWinIndex) {
         const int row = static_cast<int>(random.rand48() % 3);
         for (int reel = 0; reel < 3; ++reel) field[row][reel] = kSymbolWild;
+        counted = false;
+    }
+    if (fieldDrawnHook) {
+        fieldDrawnHook(field);
         counted = false;
     }
     // A field whose reels show each special symbol at most once needs no cap.

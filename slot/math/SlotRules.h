@@ -100,7 +100,7 @@ public:
     engine::ValueVector wonLines;
     // The run whose gameCount equals it gets three wilds (set by the launch; -1 never).
     int firstBigWinIndex = -1;
-    // Called with every field drawn for a spin, before the forced rules and the caps apply (the
+    // Called with every field drawn for a spin, after the forced rules and before the caps (the
     // headless player puts bonus symbols on chosen spins through it); none by default.
     static std::function<void(SlotField&)> fieldDrawnHook;
 
