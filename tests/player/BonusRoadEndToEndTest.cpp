@@ -1,0 +1,133 @@
+// Bonus games played end to end by the headless player on the local game server: forced on the
+// built-in first machine (with its first-play tutorial) and on a downloaded one, and the spin that
+// wins a bonus while leaving the credits below the bet. The credits rise by the scene's composed
+// win once it is booked, never while the scene runs, and every file the scenes load is there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/player/BonusPlay.h"
+#include "app/player/SlotSession.h"
+#include "state/GameData.h"
+#include "support/DevServerFixture.h"
+
+namespace {
+
+class BonusRoadEndToEndTest : public testsupport::DevServerSuite {
+protected:
+    void SetUp() override {
+        DevServerSuite::SetUp();
+        char pattern[] = "/tmp/bonus-road-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    SlotSessionOptions options(uint32_t seed) const {
+        SlotSessionOptions o;
+        o.serverUrl = server().baseUrl();
+        o.writableDir = dir;
+        o.seeded = true;
+        o.seed = seed;
+        return o;
+    }
+
+    // The bookings of a bonus win X: X as a spin win, X as the bonus game's, -X as the correction.
+    static void expectBookedOnce(const BonusReport& r) {
+        ASSERT_EQ(r.bookings.size(), 3u);
+        EXPECT_EQ(r.bookings[0].from, kCreditAddFromSpinWin);
+        EXPECT_EQ(r.bookings[1].from, kCreditAddFromBonusGame);
+        EXPECT_EQ(r.bookings[2].from, kCreditAddFromCorrection);
+        EXPECT_DOUBLE_EQ(r.bookings[0].amount, r.composed);
+        EXPECT_DOUBLE_EQ(r.bookings[1].amount, r.composed);
+        EXPECT_DOUBLE_EQ(r.bookings[2].amount, -r.composed);
+        EXPECT_DOUBLE_EQ(r.credited, r.composed);
+        EXPECT_DOUBLE_EQ(r.creditsAfter - r.creditsBefore, r.composed);
+        EXPECT_FALSE(r.creditsMovedDuringScene);
+        EXPECT_TRUE(r.missingAssets.empty()) << r.missingAssets.front();
+    }
+
+    std::string dir;
+};
+
+TEST_F(BonusRoadEndToEndTest, ForcedBonusesOnTheFirstMachineAndOnADownloadedOnePayTheirComposedWin) {
+    SlotSessionOptions o = options(77);
+    o.machines = {0, 5};
+    o.spins = 2;
+    o.forceFirstSpin = true;
+    SlotSession session(o);
+    std::vector<BonusReport> bonuses;
+    std::vector<SlotSpinReport> spins;
+    session.onBonus = [&](const BonusReport& r) { bonuses.push_back(r); };
+    session.onSpin = [&](const SlotSpinReport& r) { spins.push_back(r); };
+    ASSERT_TRUE(session.run()) << session.error();
+    ASSERT_EQ(spins.size(), 4u);
+    EXPECT_TRUE(spins[0].forced);
+    EXPECT_FALSE(spins[1].forced);
+    EXPECT_TRUE(spins[2].forced);
+    ASSERT_GE(bonuses.size(), 2u);
+
+    const BonusReport& greece = bonuses.front();
+    EXPECT_EQ(greece.machine, 0);
+    EXPECT_EQ(greece.sceneClass, "BonusGreeceScene");
+    EXPECT_TRUE(greece.tutorial);  // a new player's first bonus game
+    const auto egypt = std::find_if(bonuses.begin(), bonuses.end(), [](const BonusReport& r) { return r.machine == 5; });
+    ASSERT_NE(egypt, bonuses.end());
+    EXPECT_EQ(egypt->sceneClass, "BonusEgyptScene");
+    EXPECT_FALSE(egypt->tutorial);
+    for (const BonusReport& r : {greece, *egypt}) {
+        SCOPED_TRACE(r.sceneClass);
+        EXPECT_TRUE(r.forced);
+        EXPECT_GT(r.target, 0);
+        double sum = 0;
+        for (double p : r.prizes) sum += p;
+        EXPECT_DOUBLE_EQ(sum, r.composed);
+        EXPECT_GT(r.frogPick, 3);  // at least three prizes before the frog
+        expectBookedOnce(r);
+    }
+    const SlotSessionSummary& s = session.summary();
+    EXPECT_NEAR(s.creditsAtEnd, s.creditsAtStart - s.totalBet + s.ledgerBooked, 1e-6);
+}
+
+// The spin that wins a bonus of 250,000 with 7,174 credits left under a bet of 7,500: the rebuilt
+// slot screen keeps the bonus game's state until the win is booked, and the run goes on.
+TEST_F(BonusRoadEndToEndTest, ABonusWonBelowTheBetIsPlayedAndPaid) {
+    SlotSessionOptions o = options(5);
+    o.machine = 5;
+    o.spins = 130;
+    SlotSession session(o);
+    std::vector<BonusReport> bonuses;
+    session.onBonus = [&](const BonusReport& r) { bonuses.push_back(r); };
+    ASSERT_TRUE(session.run()) << session.error();
+    EXPECT_FALSE(session.summary().stoppedForCredits);
+    EXPECT_EQ(session.summary().spins, 130);
+    const auto low = std::find_if(bonuses.begin(), bonuses.end(), [](const BonusReport& r) { return r.spin == 115; });
+    ASSERT_NE(low, bonuses.end());
+    EXPECT_DOUBLE_EQ(low->target, 250000);
+    EXPECT_DOUBLE_EQ(low->creditsBefore, 7174);
+    EXPECT_LT(low->creditsBefore, 7500);
+    expectBookedOnce(*low);
+}
+
+TEST(BonusWatchTest, ABonusNotBackWithinTwoMinutesOfGameTimeFailsNamingWhereItIs) {
+    GameData d;
+    d.gameState = kGameStateBonusGame;
+    d.bonusGameWin = 1000;
+    BonusWatch watch;
+    watch.spinStarts(7, false);
+    ASSERT_TRUE(watch.observe(d, 10));
+    EXPECT_TRUE(watch.observe(d, 129.9));
+    EXPECT_FALSE(watch.observe(d, 130.1));
+    EXPECT_NE(watch.failure().find("spin 7"), std::string::npos) << watch.failure();
+    EXPECT_NE(watch.failure().find("120 s"), std::string::npos) << watch.failure();
+    EXPECT_NE(watch.failure().find("game state 6"), std::string::npos) << watch.failure();
+}
+
+}  // namespace
