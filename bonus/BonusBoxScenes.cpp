@@ -28,6 +28,8 @@ constexpr int kBoxZ = 1;
 constexpr int kBoxButtonZ = 1;
 constexpr int kBoxGlowZ = 6;
 constexpr int kBoxTapParticleZ = 3;
+constexpr float kPanelArtWidth = 640;
+constexpr float kPanelArtHeight = 120;
 
 // Window fractions of the box places: per row the height and the three x.
 struct RowPlaces {
@@ -235,7 +237,10 @@ void BonusGreeceScene::afterInterface() {
 Vec2 BonusMysticTempleScene::boxPosition(int i) const {
     static const float kx[4][3] = {{-0.35f, 0, 0.35f}, {-0.4f, 0, 0.4f}, {-0.47f, 0, 0.47f}, {-0.55f, 0, 0.55f}};
     static const float ky[4] = {0.365f, -0.3f, -1.08f, -2.3f};
-    const Size panel = interfacePanel ? interfacePanel->getBoundingBox().size : Size();
+    // Without its picture the panel is measured at the size of its art (640 x 120) at the scene's
+    // scale, so that the boxes keep their places.
+    const Size panel = interfacePanel ? interfacePanel->getBoundingBox().size
+                                      : Size(kPanelArtWidth * sceneScale, kPanelArtHeight * sceneScale);
     return Vec2(winSize.width / 2 + kx[i / 3][i % 3] * panel.width, winSize.height / 2 + ky[i / 3] * panel.height);
 }
 

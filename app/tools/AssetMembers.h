@@ -5,6 +5,8 @@
 //   - every picture and sprite sheet of the manifest under "Location_*/" is a member of each
 //     location's zip (a sheet as its frame list and its picture; its frames must be of one size,
 //     which the server lays out in the same grid as the engine);
+//   - every particle file under "Location_*/" is a member of each location's zip (a placeholder
+//     emitter that the server writes);
 //   - under "World*/", the pair "character_*_lock.png" / "character_*_unlock.png" gives the size of
 //     every machine's character pictures, and any other picture is a member of each world's zip.
 // Used by devserver_assetmembers (which writes the lists) and by the content test (which checks
@@ -32,7 +34,8 @@ inline Lists fromManifest(const engine::PlaceholderManifest& manifest) {
         "#   image PATH WIDTH HEIGHT            a picture (.png or .jpg by the extension)\n"
         "#   sheet PATH CELLW CELLH FRAMES      PATH.plist (sprite frames) and PATH.png (its texture);\n"
         "#                                      FRAMES is \"reel\" (the reel-symbol frames), a comma list,\n"
-        "#                                      or \"-\" (one frame named after the sheet's picture)\n";
+        "#                                      or \"-\" (one frame named after the sheet's picture)\n"
+        "#   particle PATH                      a particle definition (a short placeholder emitter)\n";
     out.world =
         "# Members of every world zip, under \"World<number>/\".\n"
         "# Made from resources/placeholders.txt by devserver_assetmembers; do not edit by hand.\n"
@@ -100,6 +103,13 @@ inline Lists fromManifest(const engine::PlaceholderManifest& manifest) {
             names += (names.empty() ? "" : ",") + frame.name;
         }
         out.location += "sheet " + path + " " + size(cell) + " " + names + "\n";
+    }
+    for (const std::string& particle : manifest.particles()) {
+        if (under(particle, kWorldPrefix)) return fail("world zips hold no particle files: \"" + particle + "\"");
+        if (!under(particle, kLocationPrefix)) continue;
+        const std::string path = particle.substr(std::string(kLocationPrefix).size());
+        if (!plain(path)) return fail("location particle file \"" + particle + "\" needs a plain name");
+        out.location += "particle " + path + "\n";
     }
     return out;
 }

@@ -109,6 +109,18 @@ std::pair<std::string, std::pair<int, int>> sheetPlist(const std::vector<std::st
     return {p, {cols * cellW, rows * cellH}};
 }
 
+// A particle definition: a short emitter of a few particles that ends by itself.
+const char* const kPlaceholderParticle =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n<dict>\n"
+    "\t<key>duration</key>\n\t<real>0.5</real>\n"
+    "\t<key>maxParticles</key>\n\t<integer>4</integer>\n"
+    "\t<key>particleLifespan</key>\n\t<real>0.5</real>\n"
+    "\t<key>startParticleSize</key>\n\t<real>16</real>\n"
+    "\t<key>finishParticleSize</key>\n\t<real>4</real>\n"
+    "</dict>\n</plist>\n";
+
 std::string placeholderImage(const std::string& path, int w, int h) {
     const Rgb c = colourFor(path);
     const auto dot = path.find_last_of('.');
@@ -213,6 +225,9 @@ void Content::load(const std::string& dir) {
             ls >> m.kind;
             if (m.kind == "characters") {
                 ls >> m.width >> m.height;
+            } else if (m.kind == "particle") {
+                ls >> m.path;
+                m.width = m.height = 1;
             } else {
                 ls >> m.path >> m.width >> m.height >> m.frames;
             }
@@ -252,6 +267,8 @@ std::string Content::buildLocationZip(int folderNumber) const {
             members.emplace_back(prefix + m.path + ".plist", plist);
             members.emplace_back(prefix + m.path + ".png", makePng(size.first, size.second, colourFor(prefix + m.path),
                                                                    Rgb{255, 255, 255}, m.width, m.height));
+        } else if (m.kind == "particle") {
+            members.emplace_back(prefix + m.path, kPlaceholderParticle);
         }
     }
     return writeZip(members);

@@ -51,7 +51,7 @@ public:
 
 private:
     struct Member {
-        std::string kind;  // image, sheet or characters
+        std::string kind;  // image, sheet, particle or characters
         std::string path;
         int width = 0, height = 0;
         std::string frames;  // sheet frame set

@@ -154,6 +154,7 @@ void PlaceholderManifest::clear() {
     _images.clear();
     _frames.clear();
     _sheets.clear();
+    _particles.clear();
     _imageIndex.clear();
     _frameIndex.clear();
     _sheetIndex.clear();
@@ -228,8 +229,13 @@ bool PlaceholderManifest::loadFromString(const std::string& text, const std::str
             fr.rect = Rect(Vec2::ZERO, fr.size);
             if (fr.sheet >= 0) _sheets[fr.sheet].frames.push_back(static_cast<int>(_frames.size()));
             _frames.push_back(fr);
+        } else if (f[0] == "particle") {
+            if (f.size() != 2) return fail(number, "a particle line names its file only");
+            if (std::find(_particles.begin(), _particles.end(), f[1]) != _particles.end())
+                return fail(number, "particle file \"" + f[1] + "\" is named twice");
+            _particles.push_back(f[1]);
         } else {
-            return fail(number, "unknown entry \"" + f[0] + "\" (image, sheet or frame)");
+            return fail(number, "unknown entry \"" + f[0] + "\" (image, sheet, frame or particle)");
         }
     }
 

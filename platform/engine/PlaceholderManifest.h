@@ -12,6 +12,8 @@
 //                              ".png" for ".plist")
 //   frame NAME W H [label=TEXT] [color=RRGGBB[AA]] [clear]   a frame of the sheet above it (or,
 //                              before the first sheet, a frame of no known sheet)
+//   particle PATH              a particle definition file (no picture; the local server's asset
+//                              zips carry a placeholder emitter for it)
 //
 // A '*' in a PATH, PLIST or frame NAME stands for one or more digits ("Location_*/Cylinder.png"
 // holds for every location's folder). A name is looked up as it stands first, then against the
@@ -69,7 +71,7 @@ public:
     // The same from text; `source` names it in log lines.
     bool loadFromString(const std::string& text, const std::string& source = "(text)");
     void clear();
-    bool empty() const { return _images.empty() && _frames.empty() && _sheets.empty(); }
+    bool empty() const { return _images.empty() && _frames.empty() && _sheets.empty() && _particles.empty(); }
     // The file the manifest was read from ("" when from text or none).
     const std::string& getSource() const { return _source; }
 
@@ -88,6 +90,8 @@ public:
     const std::vector<Entry>& images() const { return _images; }
     const std::vector<Frame>& frames() const { return _frames; }
     const std::vector<Sheet>& sheets() const { return _sheets; }
+    // The particle definition files, as the manifest writes them.
+    const std::vector<std::string>& particles() const { return _particles; }
 
     // Whether a manifest name (with '*' for digits) matches a name.
     static bool matches(const std::string& pattern, const std::string& name);
@@ -110,6 +114,7 @@ private:
     std::vector<Entry> _images;    // image lines and the sheets' pictures
     std::vector<Frame> _frames;
     std::vector<Sheet> _sheets;
+    std::vector<std::string> _particles;
     Index _imageIndex, _frameIndex, _sheetIndex;
 };
 

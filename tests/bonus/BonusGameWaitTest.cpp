@@ -75,7 +75,7 @@ TEST_F(BonusGameWaitTest, TheTapIsTakenFromFourSecondsOnAndOnlyOnce) {
         // The banner has come in (also without symbols), but the button is still off.
         EXPECT_GT(played("sound/feature.mp3"), 0);
         EXPECT_FALSE(overlay->isWaitingForTap());
-        EXPECT_FALSE(pressMenuItem(overlay->tapButton) && played("sound/tap_start_bonus_or_freespins.mp3") > 0);
+        EXPECT_FALSE(tapMenuItem(overlay->tapButton) && played("sound/tap_start_bonus_or_freespins.mp3") > 0);
         EXPECT_EQ(played("sound/tap_start_bonus_or_freespins.mp3"), 0);
         harness.stepSeconds(0.15);
         ASSERT_TRUE(overlay->isWaitingForTap());
@@ -83,9 +83,9 @@ TEST_F(BonusGameWaitTest, TheTapIsTakenFromFourSecondsOnAndOnlyOnce) {
         // The flight is over: the overlay no longer holds the symbols.
         EXPECT_TRUE(overlay->symbols.empty());
 
-        ASSERT_TRUE(pressMenuItem(overlay->tapButton));
+        ASSERT_TRUE(tapMenuItem(overlay->tapButton));
         EXPECT_FALSE(overlay->isWaitingForTap());
-        pressMenuItem(overlay->tapButton);
+        tapMenuItem(overlay->tapButton);
         EXPECT_EQ(played("sound/tap_start_bonus_or_freespins.mp3"), 1);
         // A flag other than 1 (and no slot screen): the overlay clears and nothing opens.
         harness.stepSeconds(1.0);
@@ -100,7 +100,7 @@ TEST_F(BonusGameWaitTest, TheTapIsTakenFromFourSecondsOnAndOnlyOnce) {
 TEST_F(BonusGameWaitTest, WithoutASlotScreenTheTapOpensNothing) {
     BonusGameWait* overlay = make(2, 1);
     harness.stepSeconds(4.1);
-    ASSERT_TRUE(pressMenuItem(overlay->tapButton));
+    ASSERT_TRUE(tapMenuItem(overlay->tapButton));
     harness.stepSeconds(1.0);
     EXPECT_EQ(overlay->closeUpFlag, 1);
     EXPECT_EQ(harness.runningScene(), owner->getScene());

@@ -82,17 +82,17 @@ TEST_F(BonusSceneTest, TapsOnAnOpenedBoxOrDuringARevealDoNothing) {
     const double opening = harness.director()->getTotalTime();
     harness.stepSeconds(3.8);
     EXPECT_FALSE(scene->boxes[0].button->isEnabled());
-    pressMenuItem(scene->boxes[0].button);
+    tapMenuItem(scene->boxes[0].button);
     EXPECT_FALSE(scene->boxes[0].opened);
     while (!scene->boxes[0].button->isEnabled() && harness.director()->getTotalTime() - opening < 5) harness.step();
     EXPECT_NEAR(harness.director()->getTotalTime() - opening, 3.86, 2.5 / 60);
 
-    ASSERT_TRUE(pressMenuItem(scene->boxes[0].button));
+    ASSERT_TRUE(tapMenuItem(scene->boxes[0].button));
     EXPECT_TRUE(scene->boxes[0].opened);
     EXPECT_EQ(played("sound/lucky-choose.mp3"), 1);
     // Mid-reveal every other box is off.
     harness.stepSeconds(0.2);
-    pressMenuItem(scene->boxes[1].button);
+    tapMenuItem(scene->boxes[1].button);
     EXPECT_FALSE(scene->boxes[1].opened);
     EXPECT_EQ(played("sound/lucky-choose.mp3"), 1);
 
@@ -100,7 +100,7 @@ TEST_F(BonusSceneTest, TapsOnAnOpenedBoxOrDuringARevealDoNothing) {
     harness.stepSeconds(1.3);
     ASSERT_TRUE(scene->boxes[1].button->isEnabled());
     EXPECT_DOUBLE_EQ(scene->displayedWin, 1500);
-    pressMenuItem(scene->boxes[0].button);
+    tapMenuItem(scene->boxes[0].button);
     EXPECT_EQ(played("sound/lucky-choose.mp3"), 1);
     EXPECT_EQ(scene->pickIndex, 1);
     EXPECT_TRUE(scene->boxes[1].button->isEnabled());
@@ -149,7 +149,7 @@ TEST_F(BonusSceneTest, TheTutorialsTapLabelComesAfterTenSecondsOfRunning) {
     harness.stepSeconds(0.3);
     ASSERT_NE(scene->tutorialTapLabel, nullptr);
     EXPECT_EQ(scene->tutorialTapLabel->getString(), "TAP ANYWHERE TO CONTINUE!");
-    ASSERT_TRUE(pressMenuItem(scene->tutorialButton));
+    ASSERT_TRUE(tapMenuItem(scene->tutorialButton));
     EXPECT_EQ(scene->tutorialTapLabel, nullptr);
     EXPECT_EQ(scene->getChildByTag(1), nullptr);
 }
@@ -247,6 +247,37 @@ TEST_F(BonusSceneTest, MissingLocationFilesAreLeftOutAndTheGameStillPays) {
         ASSERT_TRUE(playThrough());
         EXPECT_DOUBLE_EQ(scene->displayedWin, composed);
         EXPECT_DOUBLE_EQ(record.bonusGameWin, composed);
+    }
+}
+
+// With the art's sizes (the manifest, and the server's zips for the downloaded rows) every pick
+// stands inside the window, and no pick covers another one's middle, where a player taps it.
+TEST_F(BonusSceneTest, ThePicksStandInsideTheWindowAndApart) {
+    for (int row : {kGreeceRow, kMysticTempleRow, kEgyptRow, kVelvaroRow}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        if (row != kGreeceRow) writeServerZip(row);
+        engine::PlaceholderMissRecorder misses;
+        auto* scene = open<BonusBoxScene>(row);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_TRUE(scene->missingAssets.empty()) << scene->missingAssets.front();
+        harness.stepSeconds(5);
+        const engine::Rect window(0, 0, winSize.width, winSize.height);
+        for (int i = 0; i < scene->boxCount(); ++i) {
+            const engine::Sprite* box = scene->boxes[i].boxSprite;
+            ASSERT_NE(box, nullptr);
+            const engine::Rect r = box->getBoundingBox();
+            EXPECT_TRUE(window.containsPoint(r.origin) && window.containsPoint(engine::Vec2(r.getMaxX(), r.getMaxY())))
+                << "box " << i << " at " << r.origin.x << ", " << r.origin.y << " size " << r.size.width << " x "
+                << r.size.height;
+            const engine::Vec2 middle(r.getMidX(), r.getMidY());
+            for (int j = 0; j < scene->boxCount(); ++j) {
+                if (j != i) {
+                    EXPECT_FALSE(scene->boxes[j].boxSprite->getBoundingBox().containsPoint(middle)) << i << " under " << j;
+                }
+            }
+        }
+        ASSERT_TRUE(playThrough());
+        EXPECT_TRUE(misses.empty()) << misses.describe();
     }
 }
 

@@ -29,6 +29,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MenuItem.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/TestHarness.h"
@@ -82,6 +83,9 @@ protected:
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(dir);
         engine::setLogQuiet(true);
+        // The art is missing: placeholders of the sizes the game's manifest gives them.
+        ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
+                                                                    engine::PlaceholderManifest::kFileName));
         engine::Random::seed(4321);
         engine::AudioEngine::getInstance()->reset();
         winSize = engine::Size(960, 640);
@@ -141,7 +145,7 @@ protected:
         while (harness.runningScene() != base || harness.director()->getNextScene()) {
             if (harness.director()->getTotalTime() - start > seconds) return false;
             if (++frames % 6 == 0) {
-                if (engine::MenuItem* item = nextBonusTap()) pressMenuItem(item);
+                if (engine::MenuItem* item = nextBonusTap()) tapMenuItem(item);
             }
             harness.step();
         }
@@ -160,6 +164,17 @@ protected:
             for (const auto& f : files) members.emplace_back(bonusGameAssetPath(f.first), f.second);
             ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(devserver::writeZip(members), path));
         }
+        locationIndex = saved;
+    }
+    // The zip the local server hands out for a downloaded row, written where the game keeps it.
+    void writeServerZip(int row) {
+        devserver::Content content;
+        content.load(DEVSERVER_CONTENT_DIR);
+        const std::shared_ptr<const std::string> zip = content.locationZip(locationIdAt(row) + 1);
+        ASSERT_TRUE(zip);
+        const int saved = locationIndex;
+        locationIndex = row;
+        ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(*zip, getLocationAssetsZipFile(row)));
         locationIndex = saved;
     }
     // The pictures a box scene shows from its location's folder, as placeholders.

@@ -35,6 +35,7 @@ frame sym_c 100 80
 sheet reels_3.plist reels_3_art.png
 frame sym_a 100 90
 sheet empty.plist
+particle Location_*/glow.plist
 )";
 
 // Caches emptied, the scratch directory the one search path and the manifest above loaded.
@@ -99,6 +100,9 @@ TEST_F(PlaceholderManifestTest, EntriesPatternsAndSheetGrids) {
     EXPECT_EQ(manifest->findDrawn("sym_a", "reels.png")->label, "A1");
     EXPECT_EQ(manifest->findDrawn("", "art/mask.png"), manifest->findImage("art/mask.png"));
     EXPECT_EQ(manifest->findDrawn("nope", "reels.png"), nullptr);
+    // A particle file is listed, with no picture.
+    EXPECT_EQ(manifest->particles(), std::vector<std::string>{"Location_*/glow.plist"});
+    EXPECT_EQ(manifest->findImage("Location_3/glow.plist"), nullptr);
 
     const struct {
         const char* pattern;
@@ -132,6 +136,8 @@ TEST_F(PlaceholderManifestTest, AMalformedManifestIsRefusedWholeWithTheLineNamed
         {"sheet s.plist\nsheet s.plist\n", "sheet \"s.plist\" is named twice"},
         {"image \"a b.png 10 10\n", "line 1: a quoted name is not closed"},
         {"image s.png 4 4\nsheet s.plist\nframe f 1 1\n", "line 2: picture \"s.png\" is both an image and a sheet's picture"},
+        {"particle p.plist 4 4\n", "line 1: a particle line names its file only"},
+        {"particle p.plist\nparticle p.plist\n", "line 2: particle file \"p.plist\" is named twice"},
     };
     for (const auto& c : cases) {
         LogCapture logs;

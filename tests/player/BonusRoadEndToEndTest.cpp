@@ -12,6 +12,7 @@
 
 #include "app/player/BonusPlay.h"
 #include "app/player/SlotSession.h"
+#include "engine/PlaceholderManifest.h"
 #include "state/GameData.h"
 #include "support/DevServerFixture.h"
 
@@ -62,6 +63,7 @@ TEST_F(BonusRoadEndToEndTest, ForcedBonusesOnTheFirstMachineAndOnADownloadedOneP
     o.machines = {0, 5};
     o.spins = 2;
     o.forceFirstSpin = true;
+    engine::PlaceholderMissRecorder misses;
     SlotSession session(o);
     std::vector<BonusReport> bonuses;
     std::vector<SlotSpinReport> spins;
@@ -94,6 +96,8 @@ TEST_F(BonusRoadEndToEndTest, ForcedBonusesOnTheFirstMachineAndOnADownloadedOneP
     }
     const SlotSessionSummary& s = session.summary();
     EXPECT_NEAR(s.creditsAtEnd, s.creditsAtStart - s.totalBet + s.ledgerBooked, 1e-6);
+    // Every picture the screens and scenes asked for is the manifest's (or the zips').
+    EXPECT_TRUE(misses.empty()) << misses.describe();
 }
 
 // The spin that wins a bonus of 250,000 with 7,174 credits left under a bet of 7,500: the rebuilt
