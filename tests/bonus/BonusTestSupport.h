@@ -36,6 +36,7 @@
 #include "engine/UserDefault.h"
 #include "app/player/PlayerTaps.h"
 #include "state/GameData.h"
+#include "support/ScopedWritablePath.h"
 
 namespace bonustest {
 
@@ -77,11 +78,7 @@ constexpr int kVelvaroRow = 20;      // downloaded
 class BonusSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bonus-scene-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = std::string(pattern) + "/";
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(dir);
+        ASSERT_FALSE(writable.path().empty());
         engine::setLogQuiet(true);
         // The art is missing: placeholders of the sizes the game's manifest gives them.
         ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
@@ -108,9 +105,6 @@ protected:
         harness.director()->reset();
         _cData = previous;
         locationIndex = 0;
-        engine::UserDefault::destroyInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     // The composition of the next scene draws these ladder indexes.
@@ -190,8 +184,8 @@ protected:
 
     int played(const std::string& file) const { return engine::AudioEngine::getInstance()->countEffectsPlayed(file); }
 
+    testsupport::ScopedWritablePath writable;
     engine::TestHarness harness;
-    std::string dir;
     GameData record;
     GameData* previous = nullptr;
     engine::Scene* base = nullptr;

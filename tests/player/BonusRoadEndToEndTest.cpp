@@ -3,13 +3,12 @@
 // wins a bonus while leaving the credits below the bet. The credits rise by the scene's composed
 // win once it is booked, never while the scene runs, and every file the scenes load is there.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "LocalSessionOptions.h"
 #include "app/player/BonusPlay.h"
 #include "app/player/SlotSession.h"
 #include "engine/PlaceholderManifest.h"
@@ -20,26 +19,6 @@ namespace {
 
 class BonusRoadEndToEndTest : public testsupport::DevServerSuite {
 protected:
-    void SetUp() override {
-        DevServerSuite::SetUp();
-        char pattern[] = "/tmp/bonus-road-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
-    SlotSessionOptions options(uint32_t seed) const {
-        SlotSessionOptions o;
-        o.serverUrl = server().baseUrl();
-        o.writableDir = dir;
-        o.seeded = true;
-        o.seed = seed;
-        return o;
-    }
-
     // The bookings of a bonus win X: X as a spin win, X as the bonus game's, -X as the correction.
     static void expectBookedOnce(const BonusReport& r) {
         ASSERT_EQ(r.bookings.size(), 3u);
@@ -54,17 +33,14 @@ protected:
         EXPECT_FALSE(r.creditsMovedDuringScene);
         EXPECT_TRUE(r.missingAssets.empty()) << r.missingAssets.front();
     }
-
-    std::string dir;
 };
 
 TEST_F(BonusRoadEndToEndTest, ForcedBonusesOnTheFirstMachineAndOnADownloadedOnePayTheirComposedWin) {
-    SlotSessionOptions o = options(77);
-    o.machines = {0, 5};
-    o.spins = 2;
-    o.forceFirstSpin = true;
+    slottest::LocalSessionOptions local(server().baseUrl(), 0, 2, 77);
+    local.options.machines = {0, 5};
+    local.options.forceFirstSpin = true;
     engine::PlaceholderMissRecorder misses;
-    SlotSession session(o);
+    SlotSession session(local.options);
     std::vector<BonusReport> bonuses;
     std::vector<SlotSpinReport> spins;
     session.onBonus = [&](const BonusReport& r) { bonuses.push_back(r); };
@@ -103,10 +79,8 @@ TEST_F(BonusRoadEndToEndTest, ForcedBonusesOnTheFirstMachineAndOnADownloadedOneP
 // The spin that wins a bonus of 250,000 with 7,174 credits left under a bet of 7,500: the rebuilt
 // slot screen keeps the bonus game's state until the win is booked, and the run goes on.
 TEST_F(BonusRoadEndToEndTest, ABonusWonBelowTheBetIsPlayedAndPaid) {
-    SlotSessionOptions o = options(5);
-    o.machine = 5;
-    o.spins = 130;
-    SlotSession session(o);
+    slottest::LocalSessionOptions local(server().baseUrl(), 5, 130, 5);
+    SlotSession session(local.options);
     std::vector<BonusReport> bonuses;
     session.onBonus = [&](const BonusReport& r) { bonuses.push_back(r); };
     ASSERT_TRUE(session.run()) << session.error();
