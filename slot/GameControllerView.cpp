@@ -168,8 +168,9 @@ bool GameControllerView::init() {
     setFeatureMinimumBetFunction(&featureMinimumBet);
 
     // 3. Reel-rule file 2; the stored fields are drawn anew for the display only (no counter of a
-    //    spin changes).
-    slotRules->initWithNewReelRule(readReelRuleFile(2), needLoad);
+    //    spin changes), except on the screen a bonus game returns to: it shows the run's field,
+    //    whose free-spin symbols start the free spins the run won with the bonus game.
+    slotRules->initWithNewReelRule(readReelRuleFile(2), needLoad && d.gameState != kGameStateBonusGame);
     switchSize(playlinesCount);
 
     // 4. The screen's sheets.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "BonusTestSupport.h"
@@ -16,6 +17,7 @@ class BonusRoadSlotTest : public slottest::SlotScreenTest {
 protected:
     void TearDown() override {
         BonusSceneFrame::compositionDraws = nullptr;
+        SlotRules::fieldDrawnHook = nullptr;
         SlotScreenTest::TearDown();
     }
 
@@ -30,11 +32,14 @@ protected:
         bool sceneSeen = false, creditsMovedDuringScene = false;
         std::vector<int> states;
     };
-    Run playBonusRun() {
+    // field: what the run's field gets after the draw (nothing by default).
+    Run playBonusRun(const std::function<void(SlotField&)>& field = nullptr) {
         Run r;
         EXPECT_TRUE(stepUntilIdle());
         const double before = record.credits;
+        SlotRules::fieldDrawnHook = field;
         EXPECT_TRUE(harness.tap(screen()->spinButton));
+        SlotRules::fieldDrawnHook = nullptr;
         r.stake = record.currentBet;
         r.afterStake = record.credits;
         EXPECT_DOUBLE_EQ(before - r.afterStake, r.stake);
@@ -105,6 +110,32 @@ TEST_F(BonusRoadSlotTest, WithoutABonusSceneANewSlotScreenCreditsTheSpinsWin) {
     EXPECT_NE(screen(), old.get());
     ASSERT_TRUE(stepUntilIdle());
     EXPECT_DOUBLE_EQ(record.credits - before, 45000);
+}
+
+// A run that wins a bonus game and free spins: the screen the bonus game returns to shows the run's
+// field, so its free-spin symbols start the series once the bonus win is booked.
+TEST_F(BonusRoadSlotTest, FreeSpinsWonWithTheBonusGamePlayAfterIt) {
+    locationIndex = bonustest::kGreeceRow;
+    record.bonusGamesCount = 5;
+    writeRules(slottest::screenRules("L1-L2-L3-L4-H1"));
+    bonustest::ScriptedDraws draws({{2, 2, 2, 2, 2, 2}});
+    BonusSceneFrame::compositionDraws = draws.source();
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(stepUntilIdle());
+    const int spinsBefore = record.spinCount;
+    const Run r = playBonusRun([](SlotField& field) {
+        for (int reel = 0; reel < 3; ++reel) {
+            field[0][reel] = kSymbolBonus;
+            field[1][reel] = kSymbolFreeSpin;
+        }
+    });
+    ASSERT_TRUE(r.sceneSeen);
+    EXPECT_DOUBLE_EQ(r.composed, 6 * 1.5 * 10 * std::trunc(r.target / 80 + 0.5));
+    // The run and its two free spins (which pay nothing here), the bonus win once.
+    EXPECT_EQ(record.spinCount - spinsBefore, 3);
+    EXPECT_EQ(record.freeSpinsLeft, 0);
+    EXPECT_DOUBLE_EQ(r.end - r.afterStake, r.composed);
+    EXPECT_EQ(record.gameState, kGameStateIdle);
 }
 
 }  // namespace
