@@ -263,10 +263,11 @@ int main(int argc, char** argv) {
                             options.featureSpin);
             else if (s.stoppedForCredits)
                 std::printf("the credits no longer cover the bet: the run ends early\n");
-            if (s.sneakPreview)
-                std::printf(options.machines.size() > 1
-                                ? "machines locked for a new player were played in sneak preview\n"
-                                : "the machine is locked for a new player: it was played in sneak preview\n");
+            if (options.machines.size() > 1 && s.sneakPreviews > 0)
+                std::printf("%d of the machines are locked for a new player: they were played in sneak preview\n",
+                            s.sneakPreviews);
+            else if (s.sneakPreview)
+                std::printf("the machine is locked for a new player: it was played in sneak preview\n");
             std::printf("summary: player %s, %d spins, %d bonus games, total bet %s, total won %s, observed return %.2f %%\n",
                         s.playerId.c_str(), s.spins, s.bonusGames, numberWithCommas(s.totalBet).c_str(),
                         numberWithCommas(s.totalWon).c_str(), s.totalBet > 0 ? 100.0 * s.totalWon / s.totalBet : 0.0);

@@ -134,7 +134,8 @@ bool SlotSession::enterMachine(int row) {
     _bookings.start();
     LobbyPlay::Choice choice;
     if (!lobby.chooseMachine(row, choice)) return fail(lobby.why());
-    _summary.sneakPreview = _summary.sneakPreview || choice.locked;
+    _summary.sneakPreview = choice.locked;
+    _summary.sneakPreviews += choice.locked ? 1 : 0;
     Scene* next = choice.next;
     if (choice.locked) {
         // A locked machine is played as its sneak preview: the row, and a 0.5 s cross-fade to the

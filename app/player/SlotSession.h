@@ -86,7 +86,8 @@ struct SlotSessionSummary {
     std::string playerId;
     bool stoppedForCredits = false;  // the credits no longer covered the bet
     bool featureBetUncovered = false; // ... the side feature's minimum bet on the forced spin, that is
-    bool sneakPreview = false;       // a machine locked for the player was played in sneak preview
+    bool sneakPreview = false;       // the machine is locked for the player: played in sneak preview
+    int sneakPreviews = 0;           // machines of the session played in sneak preview
     // Not empty: the server's copy of the player could not be restored (why), so the session
     // uploaded nothing over it and its progress is not saved.
     std::string restoreProblem;

@@ -76,23 +76,28 @@ TEST_F(BonusRoadEndToEndTest, ForcedBonusesOnTheFirstMachineAndOnADownloadedOneP
     EXPECT_TRUE(misses.empty()) << misses.describe();
 }
 
-// Spin 115 of this run wins a bonus game with the credits (7,174) left below the bet (7,500): the
-// rebuilt slot screen keeps the bonus game's state until the win is booked, and the run goes on.
+// A forced bonus on a spin that leaves the credits below the bet: the rebuilt slot screen keeps the
+// bonus game's state until the win is booked, and the session plays on.
 TEST_F(BonusRoadEndToEndTest, ABonusWonBelowTheBetIsPlayedAndPaid) {
-    slottest::LocalSessionOptions local(server().baseUrl(), 5, 130, 5);
+    slottest::LocalSessionOptions local(server().baseUrl(), 5, 0, 5);
+    local.options.bonusEvery = 1;
     SlotSession session(local.options);
     std::vector<BonusReport> bonuses;
-    std::vector<SlotSpinReport> spins;
     session.onBonus = [&](const BonusReport& r) { bonuses.push_back(r); };
-    session.onSpin = [&](const SlotSpinReport& r) { spins.push_back(r); };
-    ASSERT_TRUE(session.run()) << session.error();
+    ASSERT_TRUE(session.startUp()) << session.error();
+    ASSERT_TRUE(session.enterMachine(5)) << session.error();
+    GameData& d = session.record();
+    d.credits = d.selectedBet + 500.0;
+    SlotSpinReport spin;
+    ASSERT_TRUE(session.playSpin(&spin)) << session.error();
+    ASSERT_EQ(bonuses.size(), 1u);
+    const BonusReport& low = bonuses.front();
+    EXPECT_GT(low.target, 0);
+    EXPECT_LT(low.creditsBefore, spin.bet);
+    expectBookedOnce(low);
     EXPECT_FALSE(session.summary().stoppedForCredits);
-    ASSERT_EQ(spins.size(), 130u);
-    const auto low = std::find_if(bonuses.begin(), bonuses.end(), [](const BonusReport& r) { return r.spin == 115; });
-    ASSERT_NE(low, bonuses.end());
-    EXPECT_GT(low->target, 0);
-    EXPECT_LT(low->creditsBefore, spins[114].bet);
-    expectBookedOnce(*low);
+    ASSERT_TRUE(session.playSpin(nullptr)) << session.error();
+    ASSERT_TRUE(session.leave()) << session.error();
 }
 
 TEST(BonusWatchTest, ABonusNotBackWithinTwoMinutesOfGameTimeFailsNamingWhereItIs) {
