@@ -12,8 +12,11 @@
 // the level the first run left with. It exits with 1 when a step fails, the player's progress did
 // not reach the server or the returning player did not get it back.
 //
-// Back where the player is, it buys the lizard bank from the local store (whose outcome --store
-// chooses) and reports the purchases, the rewarded videos and the Java activity's calls.
+// The offers the game shows on the way are played as a player would: a locked machine's free coins
+// collected on the way in, the trio offer's video watched once and its left column bought from the
+// local store (whose outcome --store chooses), the other offers closed. Back where the player is,
+// it buys the lizard bank and reports the purchases, the offers, the rewarded videos and the Java
+// activity's calls.
 //
 // Each pick of a lucky challenge and each booking of the credits ledger while the machine is played
 // is printed as it is made; the summary gives the bookings per reason and fails the run when the
@@ -202,16 +205,21 @@ int main(int argc, char** argv) {
         StorePlay store(storeOutcome);
         store.installActivity();
         session.onWaitingPopup = [&store] { return store.onWaitingPopup(); };
+        auto printStoreLines = [&store] {
+            for (const std::string& line : store.takeLines()) std::printf("%s\n", line.c_str());
+        };
         std::unique_ptr<engine::SceneScreenshotter> screenshots;
         if (!screenshotDir.empty()) screenshots = std::make_unique<engine::SceneScreenshotter>(screenshotDir);
         session.onSpin = [&](const SlotSpinReport& r) {
             std::printf("%s\n", SlotSession::describe(r).c_str());
+            printStoreLines();
             if (r.index == 1 && screenshots) {
                 screenshots->shootNextFrame("slot-after-first-spin");
                 session.harness().step();
             }
         };
-        session.onStage = [](double seconds, const std::string& stage) {
+        session.onStage = [&](double seconds, const std::string& stage) {
+            printStoreLines();
             std::printf("[%8.2f s] %s\n", seconds, stage.c_str());
         };
         session.onLuckyPick = [](const LuckyPickReport& pick) { std::printf("%s\n", LuckyWatch::describe(pick).c_str()); };
@@ -235,6 +243,7 @@ int main(int argc, char** argv) {
                         : "",
                     StorePlay::outcomeName(storeOutcome));
         bool ok = session.run();
+        printStoreLines();
         const unsigned long uploadsAtLeave = profileUploadsSent;
         if (!store.videoMiss().empty()) {
             ok = false;
@@ -262,7 +271,7 @@ int main(int argc, char** argv) {
                 std::printf("the credits no longer cover the side feature's minimum bet of spin %d: the run ends early\n",
                             options.featureSpin);
             else if (s.stoppedForCredits)
-                std::printf("the credits no longer cover the bet: the run ends early\n");
+                std::printf("the credits no longer cover the bet and the shop sold none: the run ends early\n");
             if (options.machines.size() > 1 && s.sneakPreviews > 0)
                 std::printf("%d of the machines are locked for a new player: they were played in sneak preview\n",
                             s.sneakPreviews);
@@ -295,6 +304,10 @@ int main(int argc, char** argv) {
                 calls += (calls.empty() ? "" : ", ") + name + " " + std::to_string(count);
             std::printf("         %d purchase(s), $%.2f booked, %d video(s) rewarded, %zu unfinished transaction(s)\n",
                         shop.purchases, shop.dollarsBooked, shop.videosRewarded, shop.unfinishedTransactions);
+            std::printf("         offers: %d shown, %d bought, %d closed%s; +%s VIP points, +%d scratch cards\n",
+                        shop.offersShown, shop.offersBought, shop.offersClosed,
+                        shop.freeCoinsCollected ? ", the free coins collected" : "",
+                        numberWithCommas(shop.vipPointsGained).c_str(), shop.scratchCardsGained);
             std::printf("         Java calls: %s; %zu missed\n", calls.empty() ? "none" : calls.c_str(), shop.missedCalls);
             std::printf("         %.1f s of game time simulated in %.2f s of wall time (%.0fx), peak memory %.1f MiB\n",
                         s.gameSeconds, s.wallSeconds, s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0,

@@ -10,4 +10,6 @@ FacebookInterface* FacebookInterface::sharedInstance() {
 
 void FacebookInterface::sendRequests(int origin) { pendingIndex = origin; }
 
+void FacebookInterface::login(int index, const char*) { pendingIndex = index; }
+
 void FacebookInterface::shareFacebook() {}

@@ -15,6 +15,9 @@ public:
     static FacebookInterface* sharedInstance();
     // Opens the friend-invite dialog; the origin index tells whose request it is.
     void sendRequests(int origin);
+    // Logs in to the social network for the request index (kept as pendingIndex); the
+    // permission text is not used. The login itself comes with the social login.
+    void login(int index, const char* permission);
     // Shares the app's link.
     void shareFacebook();
     // The origin of the last request.

@@ -133,6 +133,8 @@ public:
 
     // ---- not built yet: the first-run tutorial, offers and social operations ----
     void showWorld();
+    // The lobby's event check when it opens (again when the happy-hour offer closes).
+    virtual void checkDate();
     void checkFBStatus(int index);
     void checkVideo(float dt);
     void onGiftClick(engine::Ref* sender);

@@ -44,17 +44,20 @@ void GameControllerView::gotoShop(Ref* sender) {
     d.iapOpenTimes += 1;
     updateLocalTime();
 
-    ClosingPopupLayer* popup = nullptr;
+    Node* popup = nullptr;
     if (shopOfferFor(sender != nullptr, d.totalMoneySpent, d.localTime.tm_wday, d.sundaySlot) == ShopOffer::TrioOffer) {
-        popup = TrioOfferLayer::create(0);
-    } else {
-        popup = VipOfferLayer::create();
+        if (TrioOfferLayer* trio = TrioOfferLayer::create(0)) {
+            trio->setOwner(this);
+            popup = trio;
+        }
+    } else if (VipOfferLayer* vip = VipOfferLayer::create()) {
+        vip->setOwner(this);
+        popup = vip;
     }
     if (!popup) {
         enableAllButtons();
         return;
     }
-    popup->setOwner(this);
     addChild(popup, 100);
 }
 

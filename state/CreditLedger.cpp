@@ -241,6 +241,7 @@ void addCredit(double amount, kCreditAddFromType from, double extra) {
         case kCreditAddFromJackpotCollect:
         case kCreditAddFromTournament:
         case kCreditAddFromCorrection:
+        case kCreditAddFromOfferGift:
         default:
             break;
     }

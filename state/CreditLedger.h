@@ -33,6 +33,7 @@ enum kCreditAddFromType : int32_t {
     kCreditAddFromRiver = 25,
     kCreditAddFromDoubleWin = 26,
     kCreditAddFromCorrection = 27,        // a negative amount that cancels a second booking
+    kCreditAddFromOfferGift = 28,         // coins an offer gives away (the free coins of a new machine)
 };
 
 // The kind of item addSpecialItem adds.

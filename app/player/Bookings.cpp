@@ -13,7 +13,7 @@ const char* const kReasonNames[] = {
     "jackpot collect", "return bonus streak", "wheel of wealth", "jackpot scratch", "gift game",
     nullptr,         "scratch card",  nullptr,          "bet of faith",        nullptr,
     "friend gift",   "tournament",    "video",          "external reward",     "time quest wheel",
-    "river",         "double win",    "correction",
+    "river",         "double win",    "correction",     "offer gift",
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ namespace {
 
 // Asked in this order; an area adds its tapper here.
 bool (*const kWaitingPopupTappers[])(std::string*) = {
+    tapOfferWaitingPopup,
     tapBonusWaitingPopup,
     tapSlotWaitingPopup,
     tapLuckyWaitingPopup,

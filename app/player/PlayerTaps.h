@@ -3,8 +3,8 @@
 // dispatch as a finger would. The screen tests use them too, without the rest of the player.
 //
 // Each area of the game that shows popups waiting for the player has a tapper of its own file
-// (SlotTaps.cpp for the slot screen), declared below and listed in PlayerTaps.cpp, where
-// tapWaitingPopup asks them in turn.
+// (SlotTaps.cpp for the slot screen, OfferTaps.cpp for the offers over any screen), declared below
+// and listed in PlayerTaps.cpp, where tapWaitingPopup asks them in turn.
 #include <cstdint>
 #include <string>
 
@@ -41,6 +41,11 @@ bool tapWaitingPopup(std::string* miss = nullptr);
 
 // ---- the areas' tappers: each taps a waiting popup of its area and says whether it did ----
 
+// The offers, over whatever screen: the trio offer's left column bought (nothing to tap while its
+// purchase waits for the store), the free coins collected, any other special offer closed; each
+// once it has come to rest.
+bool tapOfferWaitingPopup(std::string* miss);
+
 // The slot screen: the results popup's button, the free-spins banner (anywhere), the jackpot win
 // show's collect button, the tutorial window on top (anywhere).
 bool tapSlotWaitingPopup(std::string* miss);
@@ -59,8 +64,12 @@ bool tapBonusWaitingPopup(std::string* miss);
 // Whether the live slot screen takes a spin as a player sees it: it is the running scene, idle or
 // short of credits, no run or line presentation goes on, its spin button is enabled, and nothing
 // covers it (a popup, the bonus results' backdrop, a tutorial, the jackpot help, the drop-down
-// menu, the money meter or the lucky challenge).
+// menu, the money meter or the lucky challenge, an offer).
 bool slotScreenIdle();
+// An offer popup is open (closing included).
+bool offerOpen();
+// The popup's open animation has ended (a player taps what has come to rest).
+bool offerShownInFull(const engine::Node* popup);
 // The lucky challenge open over the slot screen that has not handed its result over; null when
 // none.
 LuckyChallenge* luckyChallengeOnSlotScreen();

@@ -35,6 +35,7 @@
 #include "slot/reels/GameFieldView.h"
 #include "state/GameData.h"
 #include "state/ProfileSync.h"
+#include "store/SpecialOfferLayer.h"
 
 using namespace engine;
 
@@ -129,6 +130,7 @@ bool SlotSession::enterMachine(int row) {
         _summary.levelAtStart = d.level;
         _uploadsAtStart = profileUploadsSent;
         _ledgerAtStart = d.sessionCreditsTotal;
+        _boughtAtStart = d.sessionIapCredit;
     }
     _machineSpins = 0;
     _bookings.start();
@@ -139,11 +141,17 @@ bool SlotSession::enterMachine(int row) {
     Scene* next = choice.next;
     if (choice.locked) {
         // A locked machine is played as its sneak preview: the row, and a 0.5 s cross-fade to the
-        // transition scene.
+        // transition scene; a player who has not had the free coins of a new machine is offered
+        // them first, and their offer goes on to the transition scene.
         locationIndex = row;
-        d.sneakPreviewMode = 1;
-        next = SplashScene::scene(kSplashToMachine, true);
-        director->replaceScene(TransitionCrossFade::create(0.5f, next));
+        if (!d.euCollect) {
+            _summary.freeCoinsOffered = true;
+            if (!collectFreeCoins(next)) return false;
+        } else {
+            d.sneakPreviewMode = 1;
+            next = SplashScene::scene(kSplashToMachine, true);
+            director->replaceScene(TransitionCrossFade::create(0.5f, next));
+        }
     }
     SplashScene* splash = SplashScene::layerOf(next);
     if (!splash) return fail("the transition scene could not be built");
@@ -240,13 +248,35 @@ bool SlotSession::stepUntilIdle() {
         }
         _lucky.observe();
         if (!_bonus.observe(_player.record(), Director::getInstance()->getTotalTime())) return fail(_bonus.failure());
-        // A player taps a popup that waits for a tap, a moment after it shows.
-        std::string miss;
-        if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaitingPopup(&miss) && !miss.empty())
-            return fail(miss);
-        _player.harness().step();
+        if (!stepTapping(frames)) return false;
     }
     _lucky.observe();
+    return true;
+}
+
+bool SlotSession::stepTapping(int& frames) {
+    // A player taps a popup that waits for a tap, a moment after it shows.
+    std::string miss;
+    if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaitingPopup(&miss) && !miss.empty())
+        return fail(miss);
+    _player.harness().step();
+    return true;
+}
+
+bool SlotSession::collectFreeCoins(Scene*& next) {
+    WorldLayer* lobby = WorldLayer::getInstance();
+    SpecialOfferLayer* offer = lobby ? SpecialOfferLayer::create(kOfferFreeBank, 0) : nullptr;
+    if (!offer) return fail("the free-coins offer could not be opened");
+    lobby->addChild(offer, 100);
+    report("the free-coins offer of a new machine");
+    Director* director = Director::getInstance();
+    const double start = director->getTotalTime();
+    int frames = 0;
+    while (!SplashScene::layerOf(director->getRunningScene()) || director->getNextScene()) {
+        if (director->getTotalTime() - start > 10) return fail("the free-coins offer did not go on to the transition scene");
+        if (!stepTapping(frames)) return false;
+    }
+    next = director->getRunningScene();
     return true;
 }
 
@@ -270,7 +300,14 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     if (!stepUntilIdle()) return false;
     GameData& d = _player.record();
     GameControllerView* s = screen();
-    if (d.gameState == kGameStateLowCredits || d.credits < d.selectedBet) {
+    std::string miss;
+    // Short of credits, the spin button shows the lower-bet hint the first time and opens the
+    // shop after it; what the shop sells may let play go on.
+    for (int tries = 0; d.credits < d.selectedBet && tries < 2; ++tries) {
+        if (!tapMenuItem(s->spinButton, &miss)) return fail("the spin button could not be tapped: " + miss);
+        if (!stepUntilIdle()) return false;
+    }
+    if (d.credits < d.selectedBet) {
         _summary.stoppedForCredits = true;
         return false;
     }
@@ -295,6 +332,7 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
         ~FeatureDraw() { sideFeatureDrawHook = nullptr; }
     } featureDraw(r.featureForced);
     r.creditsBefore = d.credits;
+    const double boughtBefore = d.sessionIapCredit;
     const int levelBefore = d.level;
     _machineSpins += 1;
     r.forced = (_options.bonusEvery > 0 && r.index % _options.bonusEvery == 0) ||
@@ -305,7 +343,6 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
         SlotRules::fieldDrawnHook = [](SlotField& field) {
             for (int reel = 0; reel < 3; ++reel) field[0][reel] = kSymbolBonus;
         };
-    std::string miss;
     const bool tapped = tapMenuItem(s->spinButton, &miss);
     SlotRules::fieldDrawnHook = nullptr;
     if (!tapped) return fail("the spin button could not be tapped: " + miss);
@@ -331,7 +368,8 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
         if (onBonus) onBonus(bonus);
     }
     r.creditsAfter = d.credits;
-    r.won = r.creditsAfter - r.creditsBefore + r.bet;
+    r.bought = d.sessionIapCredit - boughtBefore;
+    r.won = r.creditsAfter - r.creditsBefore + r.bet - r.bought;
     r.levelUp = d.level != levelBefore;
     _summary.totalWon += r.won;
     if (report) *report = r;
@@ -372,6 +410,7 @@ bool SlotSession::leave() {
     _summary.creditsAtEnd = d.credits;
     _summary.levelAtEnd = d.level;
     _summary.ledgerBooked = d.sessionCreditsTotal - _ledgerAtStart;
+    _summary.creditsBought = d.sessionIapCredit - _boughtAtStart;
     _bookings.stop();
     // Each machine's bookings add up, when a session plays several.
     for (const auto& [reason, amount] : _bookings.totals()) _summary.bookedByReason[reason] += amount;

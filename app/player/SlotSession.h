@@ -29,6 +29,9 @@
 #include "slot/math/SlotSymbols.h"
 
 class GameControllerView;
+namespace engine {
+class Scene;
+}  // namespace engine
 
 struct SlotSessionOptions : PlayerOptions {
     int machine = 0;  // location row (world x 5 + position)
@@ -61,7 +64,8 @@ struct SlotSpinReport {
     bool levelUp = false;       // the level rose during the run
     double creditsBefore = 0;   // before the stake
     double creditsAfter = 0;    // once the screen is idle again
-    double won = 0;             // creditsAfter - creditsBefore + bet
+    double bought = 0;          // credits bought meanwhile (an offer after the run)
+    double won = 0;             // creditsAfter - creditsBefore + bet - bought
 };
 
 struct SlotSessionSummary {
@@ -71,6 +75,7 @@ struct SlotSessionSummary {
     double creditsAtStart = 0;    // when the machine was entered
     double creditsAtEnd = 0;
     double ledgerBooked = 0;      // what the credits ledger booked while the machine was played
+    double creditsBought = 0;     // of it, the credits of purchases
     std::map<int, double> bookedByReason;  // the same by kCreditAddFromType, as each booking was told
     double bookings = 0;                   // their sum
     // creditsAtStart - totalBet + bookings: what the credits must come to when nothing but the
@@ -84,10 +89,13 @@ struct SlotSessionSummary {
     int levelAtStart = 0;
     int levelAtEnd = 0;
     std::string playerId;
-    bool stoppedForCredits = false;  // the credits no longer covered the bet
+    // The credits no longer covered the bet, and the shop (after the lower-bet hint) sold none that
+    // did.
+    bool stoppedForCredits = false;
     bool featureBetUncovered = false; // ... the side feature's minimum bet on the forced spin, that is
     bool sneakPreview = false;       // the machine is locked for the player: played in sneak preview
     int sneakPreviews = 0;           // machines of the session played in sneak preview
+    bool freeCoinsOffered = false;   // ... after the free-coins offer of a new machine
     // Not empty: the server's copy of the player could not be restored (why), so the session
     // uploaded nothing over it and its progress is not saved.
     std::string restoreProblem;
@@ -158,6 +166,12 @@ private:
     bool stepUntilLobby(double seconds);
     // Taps the bet-plus button until the bet reaches the side feature's minimum.
     bool raiseBetToFeatureMinimum();
+    // One frame while no slot screen is idle: every 30 frames the player taps what waits for it
+    // (onWaitingPopup first). False when a tap missed (error() says where).
+    bool stepTapping(int& frames);
+    // The free-coins offer the lobby's sneak-preview button opens for a player who has not had
+    // them: the coins collected, and the transition scene the offer goes on to awaited (`next`).
+    bool collectFreeCoins(engine::Scene*& next);
 
     SlotSessionOptions _options;
     PlayerSession _player;
@@ -169,5 +183,6 @@ private:
     bool _summaryStarted = false;
     unsigned long _uploadsAtStart = 0;
     double _ledgerAtStart = 0;
+    double _boughtAtStart = 0;
     bool _entered = false;
 };

@@ -11,6 +11,8 @@
 #include "slot/features/ResultsShow.h"
 #include "slot/reels/GameFieldView.h"
 #include "state/GameData.h"
+#include "store/SpecialOfferLayer.h"
+#include "store/TrioOfferLayer.h"
 
 using namespace engine;
 
@@ -21,12 +23,14 @@ constexpr int kBonusResultsBackdropTag = 98;
 
 // The tutorial window on top: of the dark overlays at the tutorials' z-orders (100 for the
 // first-play and leaderboard tutorials, 201 for the hint windows; not the drop-down menu's), the
-// last drawn that waits for a tap (the lucky challenge, at z-order 100 too, is none).
+// last drawn that waits for a tap (the lucky challenge and the offers, at z-order 100 too, are
+// none).
 Node* topTutorialWindow(GameControllerView* screen) {
     Node* top = nullptr;
     for (Node* child : screen->getChildren()) {
         const int z = child->getLocalZOrder();
         if ((z != 100 && z != 201) || child == screen->menuPanel || dynamic_cast<LuckyChallenge*>(child) ||
+            dynamic_cast<TrioOfferLayer*>(child) || dynamic_cast<SpecialOfferLayer*>(child) ||
             !actionItemIn(child))
             continue;
         if (!top || z > top->getLocalZOrder() ||
@@ -75,5 +79,5 @@ bool slotScreenIdle() {
     // results' backdrop or an open menu, whatever the game state says.
     return !ResultsShow::mInstance && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
            !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel && !s->moneyMeterPopup &&
-           !luckyChallengeOnSlotScreen();
+           !luckyChallengeOnSlotScreen() && !offerOpen();
 }

@@ -8,7 +8,9 @@
 #include "bridge/LocalAds.h"
 #include "bridge/StorePlugin.h"
 #include "catalogue/Helpers.h"
+#include "catalogue/Tables.h"
 #include "engine/MenuItem.h"
+#include "engine/Sprite.h"
 #include "engine/TestHarness.h"
 #include "slot/features/ResultsShow.h"
 #include "state/GameData.h"
@@ -17,6 +19,8 @@
 #include "store/LStoreManager.h"
 #include "store/MixPanel.h"
 #include "store/PurchaseRules.h"
+#include "store/SpecialOfferLayer.h"
+#include "store/TrioOfferLayer.h"
 
 namespace {
 
@@ -37,6 +41,31 @@ const struct {
 constexpr const char* kCountryMethod = "getCountryCode";
 constexpr const char* kCountrySignature = "()Ljava/lang/String;";
 constexpr int kLizardBankNumber = 8;  // buyIAP's number of "quenara_break_lizard"
+
+// The open offer popup (also while it closes), or null.
+const engine::Node* openOffer() {
+    if (TrioOfferLayer* trio = TrioOfferLayer::getInstance()) return trio;
+    return SpecialOfferLayer::getInstance();
+}
+
+std::string offerName(const engine::Node* popup) {
+    if (dynamic_cast<const TrioOfferLayer*>(popup)) return "the trio offer";
+    const auto* offer = dynamic_cast<const SpecialOfferLayer*>(popup);
+    switch (offer ? offer->kind : kOfferDouble) {
+        case kOfferHappy: return "the happy-hour offer";
+        case kOfferStarter: return "the starter offer";
+        case kOfferFacebookLogin: return "the social-login offer";
+        case kOfferPurchaseCancel: return "the purchase-cancel offer";
+        case kOfferFreeBank: return "the free-coins offer";
+        default: return "an offer";
+    }
+}
+
+std::string dollars(double price) {
+    char text[32];
+    std::snprintf(text, sizeof text, "$%.2f", price);
+    return text;
+}
 
 }  // namespace
 
@@ -81,6 +110,15 @@ void StorePlay::installActivity() {
 }
 
 bool StorePlay::onWaitingPopup() {
+    watchOffers();
+    // The first trio offer's video button, before its purchase.
+    if (TrioOfferLayer* trio = TrioOfferLayer::getInstance();
+        trio && !trio->closing && trio->purchaseNumber == 0 && _trioVideo == TrioVideo::NotTapped &&
+        offerShownInFull(trio->popup)) {
+        _trioVideo = TrioVideo::Waiting;
+        _scratchBeforeVideo = _cData ? _cData->scratchCount : 0;
+        return tapMenuItem(trio->videoButton, &_videoMiss);
+    }
     const ResultsShow* results = ResultsShow::mInstance;
     if (_videoTapped) {
         if (!_videoCounted && results == _videoPopup && results && results->isVideoRewarded()) {
@@ -95,6 +133,68 @@ bool StorePlay::onWaitingPopup() {
     if (!tapMenuItem(results->doubleButton, &_videoMiss)) return false;
     _videoPopup = results;
     return true;
+}
+
+std::vector<std::string> StorePlay::takeLines() {
+    watchOffers();
+    std::vector<std::string> lines;
+    lines.swap(_lines);
+    return lines;
+}
+
+void StorePlay::watchOffers() {
+    if (_trioVideo == TrioVideo::Waiting && _cData && _cData->scratchCount > _scratchBeforeVideo) {
+        _trioVideo = TrioVideo::Done;
+        ++_videosRewarded;
+        ++_scratchCardsGained;
+        _lines.push_back("video: +1 scratch card");
+    }
+    const engine::Node* open = openOffer();
+    if (_watched.popup && open != _watched.popup) endOffer();
+    if (open && !_watched.popup) {
+        ++_offersShown;
+        const auto* special = dynamic_cast<const SpecialOfferLayer*>(open);
+        _watched = WatchedOffer{open, offerName(open), special && special->kind == kOfferFreeBank,
+                                _cData && _cData->euCollect, LStoreManager::sharedInstance()->lastStarted(),
+                                bridge::LocalStorePlugin::getInstance()->purchases().size()};
+    }
+}
+
+void StorePlay::endOffer() {
+    const WatchedOffer w = _watched;
+    _watched = WatchedOffer{};
+    if (w.freeCoins) {
+        if (!w.collectedBefore && _cData && _cData->euCollect) {
+            _freeCoinsCollected = true;
+            _lines.push_back("free coins: +" + numberWithCommas(offerPacks[kOfferFreeBank][0].credits) + " credits");
+        } else {
+            _lines.push_back(w.name + ": nothing collected");
+        }
+        return;
+    }
+    LStoreManager* manager = LStoreManager::sharedInstance();
+    const long long number = manager->lastStarted();
+    if (number == w.startedBefore) {
+        ++_offersClosed;
+        _lines.push_back(w.name + " closed");
+        return;
+    }
+    const std::vector<std::string>& asked = bridge::LocalStorePlugin::getInstance()->purchases();
+    const std::string id = asked.size() > w.storeAsksBefore ? asked.back() : "?";
+    const PendingPurchase* r = manager->book().find(number);
+    if (r && r->state == PendingPurchase::State::Granted) {
+        ++_offersBought;
+        _vipPointsGained += r->vipPoints;
+        _scratchCardsGained += r->scratchCards;
+        std::string line = "purchase " + id + ": +" + numberWithCommas(r->credits) + " credits";
+        if (r->vipPoints > 0) line += ", +" + numberWithCommas(r->vipPoints) + " VIP points";
+        if (r->scratchCards > 0) line += ", +" + std::to_string(r->scratchCards) + " scratch cards";
+        _lines.push_back(line + ", " + dollars(r->price) + " (" + r->transactionId + ")");
+        return;
+    }
+    ++_offersClosed;
+    const char* how = r ? "no answer from the store" : _outcome == bridge::PluginOutcome::Fail ? "failed" : "cancelled";
+    _lines.push_back("purchase " + id + ": " + how + ", nothing granted; " + w.name + " closed");
 }
 
 bool StorePlay::buyLizardBank(PlayerSession& player, std::string& line) {
@@ -141,5 +241,11 @@ StorePlaySummary StorePlay::summary(const GameData& record, int purchasesAtStart
     if (videos > 0) s.javaCalls[bridge::LocalAds::kVideoMethod] = static_cast<int>(videos);
     s.missedCalls = bridge::JavaBridge::getInstance().missedCallCount();
     s.unfinishedTransactions = bridge::LocalStorePlugin::getInstance()->unfinishedTransactions().size();
+    s.offersShown = _offersShown;
+    s.offersBought = _offersBought;
+    s.offersClosed = _offersClosed;
+    s.freeCoinsCollected = _freeCoinsCollected;
+    s.vipPointsGained = _vipPointsGained;
+    s.scratchCardsGained = _scratchCardsGained;
     return s;
 }

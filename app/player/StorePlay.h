@@ -8,9 +8,13 @@
 //   calls are counted as missed.
 // - The first video button the player meets on a waiting popup (the results popup's double
 //   button) is tapped once (onWaitingPopup, for SlotSession::onWaitingPopup); its reward counts.
+// - The first trio offer's video button is tapped once, before the player buys (the offers'
+//   own taps are OfferTaps.cpp's); every offer met is followed to its end, and takeLines tells
+//   what came of each (a video's scratch card, a purchase, the free coins, a close).
 // - The lizard bank is bought (buyLizardBank) and its answer waited for.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bridge/PluginKit.h"
 
@@ -25,6 +29,12 @@ struct StorePlaySummary {
     std::map<std::string, int> javaCalls;  // answered calls by method name
     size_t missedCalls = 0;     // calls of methods the activity does not have
     size_t unfinishedTransactions = 0;
+    int offersShown = 0;
+    int offersBought = 0;
+    int offersClosed = 0;         // without a purchase (or after a failed one)
+    bool freeCoinsCollected = false;
+    double vipPointsGained = 0;   // by the offers bought
+    int scratchCardsGained = 0;   // by the offers bought and the videos
 };
 
 class StorePlay {
@@ -36,8 +46,12 @@ public:
 
     // Before the player's start-up.
     void installActivity();
-    // Taps the first video button met, once; true when it tapped.
+    // Taps the first video button met, once (the results popup's, and the first trio offer's);
+    // true when it tapped.
     bool onWaitingPopup();
+    // Lines about the offers met since the last call.
+    std::vector<std::string> takeLines();
+
     // Not empty: the video button did not take the tap (what took it instead).
     const std::string& videoMiss() const { return _videoMiss; }
     // Buys the lizard bank where the player is and waits for the answer, its grant and its save;
@@ -50,6 +64,18 @@ public:
     static const char* outcomeName(bridge::PluginOutcome outcome);
 
 private:
+    // An offer followed from when it was seen until it is gone.
+    struct WatchedOffer {
+        const void* popup = nullptr;
+        std::string name;
+        bool freeCoins = false;
+        bool collectedBefore = false;  // GameData::euCollect when it was seen
+        long long startedBefore = 0;  // the purchase handling's last record when it was seen
+        size_t storeAsksBefore = 0;
+    };
+    void watchOffers();
+    void endOffer();
+
     bridge::PluginOutcome _outcome;
     std::map<std::string, int> _calls;
     bool _installed = false;
@@ -58,4 +84,12 @@ private:
     const ResultsShow* _videoPopup = nullptr;
     int _videosRewarded = 0;
     std::string _videoMiss;
+    enum class TrioVideo { NotTapped, Waiting, Done } _trioVideo = TrioVideo::NotTapped;
+    int _scratchBeforeVideo = 0;
+    WatchedOffer _watched;
+    std::vector<std::string> _lines;
+    int _offersShown = 0, _offersBought = 0, _offersClosed = 0;
+    bool _freeCoinsCollected = false;
+    double _vipPointsGained = 0;
+    int _scratchCardsGained = 0;
 };

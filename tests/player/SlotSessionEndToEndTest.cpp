@@ -16,6 +16,7 @@
 #include "catalogue/Tables.h"
 #include "devserver/DevServer.h"
 #include "engine/HttpClient.h"
+#include "ServerUser.h"
 #include "app/player/SlotSession.h"
 #include "engine/UserDefault.h"
 #include "slot/math/ReelRuleFile.h"
@@ -48,25 +49,6 @@ protected:
         return o;
     }
 
-    // The server's user answer for a player.
-    rapidjson::Document serverUser(const std::string& id) {
-        std::string body;
-        bool done = false;
-        auto* request = new engine::HttpRequest();
-        request->setRequestType(engine::HttpRequest::Type::GET);
-        request->setUrl(ServerConfig::apiUrl("getUserInfo?Version=1&id=" + engine::HttpClient::urlEncode(id)));
-        request->setResponseCallback([&](engine::HttpClient*, engine::HttpResponse* r) {
-            body = r->getResponseDataString();
-            done = true;
-        });
-        engine::HttpClient::getInstance()->send(request);
-        request->release();
-        EXPECT_TRUE(testsupport::pumpMainQueueUntil([&] { return done; }));
-        rapidjson::Document doc;
-        doc.Parse(body.c_str());
-        return doc;
-    }
-
     std::string dir;
 };
 
@@ -90,7 +72,7 @@ TEST_F(SlotSessionEndToEndTest, TwoHundredSpinsEndWithTheServerHoldingTheClients
         EXPECT_EQ(r.creditsAfter, std::floor(r.creditsAfter)) << "spin " << r.index;
     }
     EXPECT_DOUBLE_EQ(bets, s.totalBet);
-    EXPECT_NEAR(won, s.ledgerBooked, 1e-6);
+    EXPECT_NEAR(won + s.creditsBought, s.ledgerBooked, 1e-6);
     EXPECT_NEAR(s.creditsAtEnd, spins.back().creditsAfter, 1e-6);
     // The machine's counted spins went up by the runs, and a profile went up every fifth.
     EXPECT_GE(s.profileUploads, 200u / 5);
@@ -100,7 +82,7 @@ TEST_F(SlotSessionEndToEndTest, TwoHundredSpinsEndWithTheServerHoldingTheClients
     EXPECT_FALSE(s.profileUnsent);
     ASSERT_TRUE(s.serverCreditsKnown);
     EXPECT_NEAR(s.serverCredits, s.creditsAtEnd, 1e-6);
-    rapidjson::Document user = serverUser(s.playerId);
+    rapidjson::Document user = slottest::serverUser(s.playerId);
     ASSERT_TRUE(user.IsObject());
     ASSERT_TRUE(user.HasMember("credit") && user["credit"].IsNumber());
     EXPECT_NEAR(user["credit"].GetDouble(), s.creditsAtEnd, 1e-3);

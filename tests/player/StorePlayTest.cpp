@@ -1,16 +1,21 @@
 // The store part of `make run` against the local game server: the first video button met is
-// tapped and pays, the lizard bank is bought by the chosen outcome, and the server ends up with
-// the client's credits and the store with no unfinished transaction.
+// tapped and pays, the lizard bank and the trio offers are bought by the chosen outcome, the free
+// coins of a sneak preview are collected, and the server ends up with the client's credits and the
+// store with no unfinished transaction.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "ServerUser.h"
 #include "app/player/SlotSession.h"
 #include "app/player/StorePlay.h"
 #include "state/GameData.h"
 #include "state/ProfileSync.h"
+#include "engine/TestHarness.h"
+#include "engine/UserDefault.h"
 #include "support/DevServerFixture.h"
 
 namespace {
@@ -27,7 +32,35 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
+    SlotSessionOptions options(const std::string& serverUrl, int spins, int machine = 0) const {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        SlotSessionOptions o;
+        o.serverUrl = serverUrl;
+        o.writableDir = dir;
+        o.spins = spins;
+        o.machine = machine;
+        o.seeded = true;
+        o.seed = 7;
+        return o;
+    }
+    // The session's taps go through the store's player, whose lines are kept.
+    void play(SlotSession& session, StorePlay& store) {
+        store.installActivity();
+        session.onWaitingPopup = [&store] { return store.onWaitingPopup(); };
+        session.onSpin = [&](const SlotSpinReport&) { take(store); };
+    }
+    void take(StorePlay& store) {
+        for (std::string& line : store.takeLines()) lines.push_back(std::move(line));
+    }
+    bool saw(const std::string& start) const {
+        for (const std::string& line : lines)
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
+    }
+
     std::string dir;
+    std::vector<std::string> lines;
 };
 
 TEST_F(StorePlayTest, TheLizardBankIsBoughtByTheStoresOutcomeAndTheFirstVideoPays) {
@@ -78,3 +111,119 @@ TEST_F(StorePlayTest, TheLizardBankIsBoughtByTheStoresOutcomeAndTheFirstVideoPay
 }
 
 }  // namespace
+
+TEST_F(StorePlayTest, TheSpin85TrioOfferIsWatchedOnceAndItsLeftColumnBoughtByTheStoresOutcome) {
+    struct Case {
+        bridge::PluginOutcome outcome;
+        const char* line;
+    };
+    for (const Case& c : {Case{bridge::PluginOutcome::Succeed,
+                               "purchase new_offer_pack: +840,000 credits, +1,500 VIP points, +2 scratch cards, $14.99 (local-"},
+                          Case{bridge::PluginOutcome::Cancel,
+                               "purchase new_offer_pack: cancelled, nothing granted; the trio offer closed"}}) {
+        SCOPED_TRACE(StorePlay::outcomeName(c.outcome));
+        devserver::DevServer own;  // the seeded guest is new to it
+        ASSERT_TRUE(own.start()) << own.lastError();
+        lines.clear();
+        SlotSession session(options(own.baseUrl(), 86));
+        StorePlay store(c.outcome);
+        play(session, store);
+        ASSERT_TRUE(session.run()) << session.error();
+        session.harness().step(3);  // the purchase handling sees the save on the server and finishes
+        take(store);
+        const bool bought = c.outcome == bridge::PluginOutcome::Succeed;
+
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "video: +1 scratch card");
+        EXPECT_EQ(lines[1].rfind(c.line, 0), 0u) << lines[1];
+        EXPECT_EQ(session.summary().spins, 86);  // play went on
+        const StorePlaySummary s = store.summary(session.record(), 0, 0);
+        EXPECT_EQ(s.offersShown, 1);
+        EXPECT_EQ(s.offersBought, bought ? 1 : 0);
+        EXPECT_EQ(s.offersClosed, bought ? 0 : 1);
+        EXPECT_DOUBLE_EQ(s.vipPointsGained, bought ? 1500 : 0);
+        EXPECT_EQ(s.scratchCardsGained, bought ? 3 : 1);
+        EXPECT_EQ(session.record().scratchCount, bought ? 3 : 1);
+        EXPECT_DOUBLE_EQ(session.summary().creditsBought, bought ? 840000 : 0);
+        EXPECT_EQ(s.unfinishedTransactions, 0u);
+
+        // The server holds the credits, and its profile the purchase.
+        rapidjson::Document user = slottest::serverUser(session.summary().playerId);
+        ASSERT_TRUE(user.IsObject() && user.HasMember("profile") && user["profile"].IsString());
+        ASSERT_TRUE(user.HasMember("credit") && user["credit"].IsNumber());
+        EXPECT_NEAR(user["credit"].GetDouble(), session.record().credits, 1e-3);
+        GameData stored;
+        GameData* mine = _cData;
+        _cData = &stored;
+        const ProfileDecodeResult decoded = applyProfileHex(user["profile"].GetString());
+        _cData = mine;
+        ASSERT_EQ(decoded, ProfileDecodeResult::Applied);
+        EXPECT_DOUBLE_EQ(stored.totalMoneySpent, bought ? 14.99 : 0);
+        EXPECT_EQ(stored.scratchCount, session.record().scratchCount);
+    }
+}
+
+TEST_F(StorePlayTest, OutOfCreditsTheShopSellsANeverPayingPlayerTheTrioOfferAndAPayerTheVipStore) {
+    for (bridge::PluginOutcome outcome : {bridge::PluginOutcome::Succeed, bridge::PluginOutcome::Fail}) {
+        SCOPED_TRACE(StorePlay::outcomeName(outcome));
+        devserver::DevServer own;
+        ASSERT_TRUE(own.start()) << own.lastError();
+        lines.clear();
+        SlotSession session(options(own.baseUrl(), 1));
+        StorePlay store(outcome);
+        play(session, store);
+        ASSERT_TRUE(session.startUp()) << session.error();
+        GameData& d = session.record();
+        d.credits = 1000;  // below the machine's first bet
+        ASSERT_TRUE(session.enterMachine()) << session.error();
+        const bool played = session.playSpin(nullptr);
+        take(store);
+        // The lower-bet hint came first, then the shop.
+        EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("firstLowerBetOffer"));
+        if (outcome == bridge::PluginOutcome::Fail) {
+            EXPECT_FALSE(played);
+            EXPECT_TRUE(session.summary().stoppedForCredits);
+            EXPECT_TRUE(saw("purchase new_offer_pack: failed, nothing granted"));
+            continue;
+        }
+        ASSERT_TRUE(played) << session.error();
+        EXPECT_TRUE(saw("purchase new_offer_pack: +840,000 credits"));
+        EXPECT_DOUBLE_EQ(d.totalMoneySpent, 14.99);
+
+        // Short again as a payer: the shop is the VIP store, whose stand-in sells nothing yet.
+        d.credits = 1000;
+        EXPECT_FALSE(session.playSpin(nullptr));
+        EXPECT_TRUE(session.summary().stoppedForCredits);
+        EXPECT_DOUBLE_EQ(d.totalMoneySpent, 14.99);
+        EXPECT_EQ(session.summary().spins, 1);
+    }
+}
+
+TEST_F(StorePlayTest, ASneakPreviewMachinesFreeCoinsAreCollectedOnTheWayIn) {
+    devserver::DevServer own;
+    ASSERT_TRUE(own.start()) << own.lastError();
+    SlotSession session(options(own.baseUrl(), 1, 1));  // locked for a new player
+    StorePlay store(bridge::PluginOutcome::Cancel);
+    play(session, store);
+    int modeWhilePlayed = -1;
+    double creditsBeforeTheSpin = 0;
+    session.onSpin = [&](const SlotSpinReport& r) {
+        modeWhilePlayed = session.record().sneakPreviewMode;
+        creditsBeforeTheSpin = r.creditsBefore;
+        take(store);
+    };
+    ASSERT_TRUE(session.run()) << session.error();
+    const SlotSessionSummary& summary = session.summary();
+    ASSERT_TRUE(summary.sneakPreview);
+    EXPECT_TRUE(summary.freeCoinsOffered);
+    EXPECT_EQ(lines, std::vector<std::string>{"free coins: +50,000 credits"});
+    EXPECT_TRUE(session.record().euCollect);
+    EXPECT_EQ(modeWhilePlayed, 1);  // the machine's row
+    EXPECT_DOUBLE_EQ(creditsBeforeTheSpin, summary.creditsAtStart + 50000);
+    // The coins are a booking of the ledger, under a reason of their own.
+    EXPECT_DOUBLE_EQ(summary.bookedByReason.at(kCreditAddFromOfferGift), 50000);
+    EXPECT_NEAR(summary.creditsAtEnd, summary.creditsExpected, 1e-6);
+    const StorePlaySummary s = store.summary(session.record(), 0, 0);
+    EXPECT_TRUE(s.freeCoinsCollected);
+    EXPECT_EQ(s.offersShown, 1);
+}

@@ -86,7 +86,10 @@ TEST_F(SlotPopupsTest, TheShopOpensTheTrioOfferOrTheVipStore) {
         EXPECT_EQ(countChildren<TrioOfferLayer>(), c.trio ? 1 : 0);
         EXPECT_EQ(countChildren<VipOfferLayer>(), c.trio ? 0 : 1);
         EXPECT_FALSE(s->spinButton->isEnabled());
-        harness.stepSeconds(0.1);  // the stand-in closes and reports: the buttons come back
+        // The player closes the trio offer; the VIP store's stand-in closes by itself. Either
+        // reports, and the buttons come back.
+        if (TrioOfferLayer* trio = TrioOfferLayer::getInstance()) trio->closeAction(nullptr);
+        harness.stepSeconds(1.0);
         EXPECT_EQ(countChildren<TrioOfferLayer>() + countChildren<VipOfferLayer>(), 0);
         EXPECT_TRUE(s->spinButton->isEnabled());
     }
