@@ -288,8 +288,8 @@ void SpecialOfferLayer::buyAction(Ref*) {
     // One purchase per opening.
     if (purchaseNumber != 0) return;
     MixPanel::sendIAPWindowOpen(buyWindowName(kind));
-    PendingPurchase purchase =
-        PendingPurchase::forPack(PurchaseScreen::SpecialOffer, row(), pack.productId, pack.credits, pack.price);
+    PendingPurchase purchase = PendingPurchase::forPack(PurchaseScreen::SpecialOffer, row(), pack.productId,
+                                                        pack.credits, pack.price, pack.productId);
     if (kind == kOfferPurchaseCancel) purchase.vipPoints = kPurchaseCancelVipPoints;
     purchaseNumber = startPurchase(purchase);
     if (purchaseNumber == 0) return;  // nothing started: the button may be tapped again

@@ -148,7 +148,8 @@ void TrioOfferLayer::buyAction(Ref* sender) {
     if (c < 0 || c > 2) return;
     const int i = tier * 3 + c;
     const iapPack& pack = trioOfferPacks[i];
-    PendingPurchase purchase = PendingPurchase::forPack(PurchaseScreen::TrioOffer, i, pack.productId, pack.credits, pack.price);
+    PendingPurchase purchase =
+        PendingPurchase::forPack(PurchaseScreen::TrioOffer, i, pack.productId, pack.credits, pack.price, pack.productId);
     purchase.vipPoints = trioVipPoints[c];
     purchase.scratchCards = scratch_count[i];
     purchaseNumber = startPurchase(purchase);
