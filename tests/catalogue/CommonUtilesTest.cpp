@@ -165,9 +165,9 @@ TEST_F(AskReviewTest, UnforcedPromptShowsOncePerLaunchForcedEveryTime) {
     EXPECT_EQ(played("sound/please1.mp3"), 1);
     EXPECT_EQ(prefs()->getIntegerForKey("session_AFR"), 1) << "a forced prompt leaves the count";
 
-    // The prompt stand-in closes at once.
+    // The prompts wait for the player's answer.
     harness.step(2);
-    EXPECT_EQ(prompts(), 0);
+    EXPECT_EQ(prompts(), 2);
 }
 
 TEST_F(AskReviewTest, SoundFollowsTheKindsParityAndTheEffectsSwitch) {
