@@ -137,6 +137,7 @@ AskReviewScene::~AskReviewScene() {
 }
 
 void AskReviewScene::enterAction() {
+    entered = true;
     for (size_t i = 0; i < lights.size(); ++i) {
         lights[i]->runAction(ScaleTo::create(0.7f, 1.0f));
         lights[i]->runAction(RepeatForever::create(RotateBy::create(3.8f, i == 0 ? 360.0f : -360.0f)));

@@ -54,7 +54,10 @@ public:
     std::array<engine::Sprite*, kStarCount> stars{};  // retained until the prompt goes
     // Where the moving parts come to rest.
     engine::Vec2 panelAt, questionAt, laterAt, rateAt;
-    bool answered = false;
+    bool entered = false;   // the parts have slid in (enterAction ran)
+    bool answered = false;  // a button was pressed
+    // The prompt waits for the player's answer.
+    bool waiting() const { return entered && !answered; }
 
 private:
     void leave();

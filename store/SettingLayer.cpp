@@ -198,7 +198,10 @@ void SettingLayer::lineAction(Ref* sender) {
             musicOff = !musicOff;
             if (!musicOff) {
                 playEffect(kClickSound);
-                if (GameControllerView* screen = GameControllerView::getInstance())
+                // The music comes back through the fade of the lobby, else of the slot screen.
+                if (WorldLayer* lobby = WorldLayer::getInstance())
+                    lobby->schedule([lobby](float dt) { lobby->xFadeMusicAction(dt); }, "xFadeMusicAction");
+                else if (GameControllerView* screen = GameControllerView::getInstance())
                     screen->schedule(&GameControllerView::xFadeMusicAction);
             } else {
                 audio->stopBackgroundMusic();

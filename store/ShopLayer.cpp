@@ -124,7 +124,7 @@ void showBalance() {
     if (GameControllerView* screen = GameControllerView::getInstance()) {
         if (screen->creditsLabel) screen->creditsLabel->setString(numberWithCommas(data().credits));
     } else if (WorldLayer* lobby = WorldLayer::getInstance()) {
-        lobby->updateCreditNotification();
+        lobby->updateCredits();
     }
 }
 

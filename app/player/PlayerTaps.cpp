@@ -28,6 +28,7 @@ bool (*const kWaitingPopupTappers[])(std::string*) = {
     tapBonusWaitingPopup,
     tapSlotWaitingPopup,
     tapLuckyWaitingPopup,
+    tapStoreWaitingPopup,
 };
 
 constexpr int kPlayerTouchId = 0;

@@ -15,6 +15,7 @@ class MenuItem;
 class Node;
 }  // namespace engine
 
+class AskReviewScene;
 class LuckyChallenge;
 
 // A player's tap on a menu item: a touch down and up at the item's centre through the engine's
@@ -53,6 +54,8 @@ bool tapSlotWaitingPopup(std::string* miss);
 // or the right object (drawn from the player's own generator, seeded by setLuckyPickSeed).
 bool tapLuckyWaitingPopup(std::string* miss);
 void setLuckyPickSeed(uint32_t seed);
+// The store's popups: the review prompt is put off (its later button) once it waits for an answer.
+bool tapStoreWaitingPopup(std::string* miss);
 
 // The bonus road: the bonus overlay once it takes the tap, a bonus scene's tutorial, else the
 // scene's first enabled box that has not been opened (nextBonusTap: that item, or null).
@@ -64,12 +67,14 @@ bool tapBonusWaitingPopup(std::string* miss);
 // Whether the live slot screen takes a spin as a player sees it: it is the running scene, idle or
 // short of credits, no run or line presentation goes on, its spin button is enabled, and nothing
 // covers it (a popup, the bonus results' backdrop, a tutorial, the jackpot help, the drop-down
-// menu, the money meter or the lucky challenge, an offer).
+// menu, the money meter, the lucky challenge, an offer or the review prompt).
 bool slotScreenIdle();
 // An offer popup is open (closing included).
 bool offerOpen();
 // The popup's open animation has ended (a player taps what has come to rest).
 bool offerShownInFull(const engine::Node* popup);
+// The review prompt over a screen (one of its children), answered or not; null when none.
+AskReviewScene* reviewPromptOver(engine::Node* screen);
 // The lucky challenge open over the slot screen that has not handed its result over; null when
 // none.
 LuckyChallenge* luckyChallengeOnSlotScreen();

@@ -79,5 +79,5 @@ bool slotScreenIdle() {
     // results' backdrop or an open menu, whatever the game state says.
     return !ResultsShow::mInstance && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
            !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel && !s->moneyMeterPopup &&
-           !luckyChallengeOnSlotScreen() && !offerOpen();
+           !luckyChallengeOnSlotScreen() && !offerOpen() && !reviewPromptOver(s);
 }
