@@ -207,3 +207,36 @@ TEST_F(ShopLayerTest, EveryKindIsBuiltFromTheManifestsPicturesWithItsButtonsInTh
 }
 
 }  // namespace
+
+namespace {
+
+class ShopLayerServerTest : public storetest::LocalServerTest {
+protected:
+    void TearDown() override {
+        harness.director()->reset();
+        engine::PlaceholderManifest::getInstance()->clear();
+        LocalServerTest::TearDown();
+    }
+};
+
+TEST_F(ShopLayerServerTest, ScratchPackBoughtInTheStoreIsInTheSavedProfile) {
+    ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
+                                                                engine::PlaceholderManifest::kFileName));
+    const int before = record->scratchCount;
+    engine::Scene* scene = engine::Scene::create();
+    harness.runScene(scene);
+    ShopLayer* shop = ShopLayer::create(kNewShopScratch, 0);
+    ASSERT_NE(shop, nullptr);
+    scene->addChild(shop, 100);
+    harness.stepSeconds(1);
+    std::string miss;
+    ASSERT_TRUE(tapMenuItem(shop->packButtons[1], &miss)) << miss;
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(record->scratchCount, before + 30);
+    GameData saved;
+    ASSERT_TRUE(serverRecord(saved));
+    EXPECT_EQ(saved.scratchCount, before + 30);
+    EXPECT_TRUE(store()->unfinishedTransactions().empty()) << "finished once the save reached the server";
+}
+
+}  // namespace

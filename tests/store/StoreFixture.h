@@ -2,11 +2,14 @@
 // What the purchase tests share: a fresh writable directory (preference store, the local store's
 // file), a record whose profile counts as restored, a capturing server that takes the uploads,
 // the engine stepped frame by frame, the local store plug-in answering by the chosen outcome,
-// and the purchase events the Java activity receives.
+// and the purchase events the Java activity receives; and, apart, a player of the local game
+// server across restarts of the game (LocalServerTest).
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,11 +18,13 @@
 #include "bridge/StorePlugin.h"
 #include "catalogue/Globals.h"
 #include "catalogue/ServerConfig.h"
+#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
 #include "engine/TestHarness.h"
 #include "engine/UserDefault.h"
 #include "state/GameData.h"
+#include "state/NetworkLayer.h"
 #include "state/ProfileSync.h"
 #include "support/ScopedWritablePath.h"
 #include "store/AdsManager.h"
@@ -114,6 +119,119 @@ protected:
     GameData record;
     GameData* previous = nullptr;
     std::vector<PurchaseEvent> events;
+};
+
+// A player of the local game server, in a process the test can stop and start again: a record of
+// the test's own restored from the server, the store plug-in and the purchase handling as a
+// launch leaves them, and the server's own copy of the player to read.
+class LocalServerTest : public testsupport::DevServerSuite {
+protected:
+    void SetUp() override {
+        DevServerSuite::SetUp();
+        engine::setLogQuiet(true);
+        previous = _cData;
+        bridge::JavaBridge::getInstance().reset();
+        store()->reset();
+        store()->setPurchaseOutcome(bridge::PluginOutcome::Succeed);
+        setProfileUploadRetryPolicy(0, 0.0);
+        facebookId = "4455667788";
+        startSession();
+        ASSERT_NE(get("createUser?Version=1&name=guest4455667788&username=4455667788&level=1&credit=1000"), "");
+        ASSERT_TRUE(restore());
+    }
+    void TearDown() override {
+        testsupport::pumpUntilNoRequestPending();
+        stopSession();
+        store()->reset();
+        setProfileUploadRetryPolicy(kDefaultUploadRepeats, kDefaultUploadPause);
+        facebookId.clear();
+        _cData = previous;
+        engine::setLogQuiet(false);
+    }
+
+    static bridge::LocalStorePlugin* store() { return bridge::LocalStorePlugin::getInstance(); }
+
+    // A new process: a fresh record, nothing in memory but what the writable directory holds.
+    void startSession() {
+        record = std::make_unique<GameData>();
+        _cData = record.get();
+        profileRestored = false;
+        resetProfileUploads();
+        engine::UserDefault::destroyInstance();
+        store()->init();
+        LStoreManager::registerAtLaunch();
+    }
+    // The process ends, whatever it was doing.
+    void stopSession() {
+        resetProfileUploads();
+        LStoreManager::sharedInstance()->reset();
+        store()->reset();
+        store()->setPurchaseOutcome(bridge::PluginOutcome::Succeed);
+        profileRestored = false;
+    }
+
+    std::string get(const std::string& call) {
+        std::string body;
+        bool done = false;
+        auto* request = new engine::HttpRequest();
+        request->setUrl(server().apiBase() + "/" + call);
+        request->setRequestType(engine::HttpRequest::Type::GET);
+        request->setResponseCallback([&](engine::HttpClient*, engine::HttpResponse* r) {
+            if (r->isSucceed()) body.assign(r->responseData().begin(), r->responseData().end());
+            done = true;
+        });
+        engine::HttpClient::getInstance()->send(request);
+        request->release();
+        testsupport::pumpMainQueueUntil([&] { return done; });
+        return body;
+    }
+    // The user answer applied to the record, as the loading scene does.
+    bool restore() {
+        const std::string body = get("getUserInfo?Version=1&id=" + facebookId);
+        rapidjson::Document doc;
+        doc.Parse(body.c_str());
+        return !doc.HasParseError() && NetworkLayer::updateFromDocument(doc);
+    }
+    // The player as the server holds it (false when it could not be read).
+    bool serverRecord(GameData& fresh) {
+        GameData* mine = _cData;
+        _cData = &fresh;
+        const bool ok = restore();
+        _cData = mine;
+        return ok;
+    }
+    // The credits the server holds for the player.
+    double serverCredits() {
+        GameData fresh;
+        return serverRecord(fresh) ? fresh.credits : -1;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            harness.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Launches again, restores the player and lets the store's repeated reports be handled.
+    void relaunch() {
+        startSession();
+        ASSERT_TRUE(restore());
+        ASSERT_TRUE(settle());
+    }
+    bool settle() {
+        for (int i = 0; i < 5000; ++i) {
+            frames(1);
+            if (!profileUploadStatus().busy && engine::MainQueue::getInstance().pending() == 0) {
+                frames(2);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    testsupport::ScopedWritablePath dir;
+    engine::TestHarness harness;
+    std::unique_ptr<GameData> record;
+    GameData* previous = nullptr;
 };
 
 }  // namespace storetest

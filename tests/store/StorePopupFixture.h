@@ -54,6 +54,8 @@ protected:
     }
     void TearDown() override {
         sfxOff = musicOff = false;
+        harness.director()->reset();
+        engine::PlaceholderManifest::getInstance()->clear();
         StoreTest::TearDown();
     }
 
