@@ -14,9 +14,12 @@
 //
 // The offers the game shows on the way are played as a player would: a locked machine's free coins
 // collected on the way in, the trio offer's video watched once and its left column bought from the
-// local store (whose outcome --store chooses), the other offers closed. Back where the player is,
-// it buys the lizard bank and reports the purchases, the offers, the rewarded videos and the Java
-// activity's calls.
+// local store (whose outcome --store chooses), the other offers closed. Before leaving the machine
+// the player opens the settings from the slot screen's menu (sounds, music, notifications, sharing,
+// restore, the information page and its first address, the close, the stored switches printed),
+// then the review prompt from the menu, which it rates; a review prompt a win brings up it puts
+// off. Back where the player is, it buys the lizard bank and reports the purchases, the restore
+// requests, the offers, the rewarded videos and the Java activity's calls.
 //
 // Each pick of a lucky challenge and each booking of the credits ledger while the machine is played
 // is printed as it is made; the summary gives the bookings per reason and fails the run when the
@@ -228,6 +231,9 @@ int main(int argc, char** argv) {
         };
         session.onNotice = printNotice;
         session.onBonus = [](const BonusReport& r) { std::printf("%s\n", BonusWatch::describe(r).c_str()); };
+        session.beforeLeave = [&] {
+            return store.playSlotMenu(session, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+        };
         session.player().onStartUpStage = printStage;
         std::string machines = "machine " + std::to_string(options.machine);
         if (options.machines.size() == 1) machines = "machine " + std::to_string(options.machines.front());
@@ -302,12 +308,16 @@ int main(int argc, char** argv) {
             std::string calls;
             for (const auto& [name, count] : shop.javaCalls)
                 calls += (calls.empty() ? "" : ", ") + name + " " + std::to_string(count);
-            std::printf("         %d purchase(s), $%.2f booked, %d video(s) rewarded, %zu unfinished transaction(s)\n",
-                        shop.purchases, shop.dollarsBooked, shop.videosRewarded, shop.unfinishedTransactions);
+            std::printf("         %d purchase(s), $%.2f booked, %d restore request(s), %d video(s) rewarded, %zu unfinished "
+                        "transaction(s)\n",
+                        shop.purchases, shop.dollarsBooked, shop.restoreRequests, shop.videosRewarded,
+                        shop.unfinishedTransactions);
             std::printf("         offers: %d shown, %d bought, %d closed%s; +%s VIP points, +%d scratch cards\n",
                         shop.offersShown, shop.offersBought, shop.offersClosed,
                         shop.freeCoinsCollected ? ", the free coins collected" : "",
                         numberWithCommas(shop.vipPointsGained).c_str(), shop.scratchCardsGained);
+            std::printf("         review prompt after a win: %s\n",
+                        shop.reviewPutOff ? "put off (later)" : "not shown in this run");
             std::printf("         Java calls: %s; %zu missed\n", calls.empty() ? "none" : calls.c_str(), shop.missedCalls);
             std::printf("         %.1f s of game time simulated in %.2f s of wall time (%.0fx), peak memory %.1f MiB\n",
                         s.gameSeconds, s.wallSeconds, s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0,

@@ -433,6 +433,7 @@ bool SlotSession::run() {
                 return false;
             }
         }
+        if (beforeLeave && (!stepUntilIdle() || !beforeLeave())) return false;
         if (!leave()) return false;
         if (_summary.stoppedForCredits) break;
     }

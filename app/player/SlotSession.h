@@ -132,6 +132,9 @@ public:
     std::function<void(double amount, kCreditAddFromType from)> onCredit;
     // Called for every bonus game played, once its win is booked (before the spin's onSpin).
     std::function<void(const BonusReport&)> onBonus;
+    // Called once the spins are played, with the slot screen idle, before each machine is left
+    // (the player's turn at the screen's menu, say); false fails the run (with error() set).
+    std::function<bool()> beforeLeave;
     // Called with the text of every notice the game shows the player about saving progress (the
     // network warning, progress that cannot be saved).
     std::function<void(const std::string&)> onNotice;

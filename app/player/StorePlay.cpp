@@ -4,27 +4,40 @@
 
 #include "app/player/PlayerSession.h"
 #include "app/player/PlayerTaps.h"
+#include "app/player/SlotSession.h"
 #include "bridge/JavaBridge.h"
 #include "bridge/LocalAds.h"
 #include "bridge/StorePlugin.h"
+#include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "catalogue/Tables.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/TestHarness.h"
+#include "engine/UserDefault.h"
+#include "slot/GameControllerView.h"
 #include "slot/features/ResultsShow.h"
 #include "state/GameData.h"
+#include "state/QDUserDefaults.h"
 #include "store/AdsManager.h"
+#include "store/AskReviewScene.h"
 #include "store/JavaActivity.h"
 #include "store/LStoreManager.h"
 #include "store/MixPanel.h"
 #include "store/PurchaseRules.h"
+#include "store/SettingLayer.h"
 #include "store/SpecialOfferLayer.h"
 #include "store/TrioOfferLayer.h"
 
+using namespace engine;
+using bridge::LocalStorePlugin;
+
 namespace {
 
-// The analytics events the activity answers (each is counted).
+// The analytics events and the other calls the activity answers (each is counted).
 const struct {
     const char* method;
     const char* signature;
@@ -36,6 +49,9 @@ const struct {
     {"logFriendsShareEvent", MixPanel::kFriendsShareSignature},
     {"logFriendsInviteEvent", MixPanel::kFriendsInviteSignature},
     {"logFriendsGiftEvent", MixPanel::kFriendsGiftSignature},
+    {"rateUSStatic", "()V"},
+    {"sendEmail", "()V"},
+    {"showURL", "(Ljava/lang/String;)V"},
 };
 
 constexpr const char* kCountryMethod = "getCountryCode";
@@ -66,8 +82,138 @@ std::string dollars(double price) {
     std::snprintf(text, sizeof text, "$%.2f", price);
     return text;
 }
+// The slot screen's drop-down menu entries the player taps.
+constexpr int kMenuSettings = 4;
+constexpr int kMenuRateUs = 5;
+// The settings popup's lines by their tags.
+constexpr int kLineInfo = 1, kLineNotifications = 2, kLineSharing = 3, kLineSounds = 4, kLineMusic = 5, kLineRestore = 6;
+
+template <typename T>
+T* over(Node* screen) {
+    if (!screen) return nullptr;
+    for (Node* child : screen->getChildren())
+        if (auto* t = dynamic_cast<T*>(child)) return t;
+    return nullptr;
+}
+
+// The player's turn at the slot screen's menu, step by step.
+class MenuPlay {
+public:
+    MenuPlay(SlotSession& session, const std::function<void(const std::string&)>& say) : _session(session), _say(say) {}
+
+    bool run() {
+        GameControllerView* screen = _session.screen();
+        if (!screen) return fail("no slot screen");
+        // The settings popup.
+        if (!openEntry(kMenuSettings, "SETTINGS")) return false;
+        SettingLayer* settings = nullptr;
+        if (!waitFor([&] { return (settings = over<SettingLayer>(_session.screen())) != nullptr; }, 1, "the settings popup"))
+            return false;
+        seconds(1);  // it opens
+        say("settings: opened from the slot screen's menu");
+        AudioEngine* audio = AudioEngine::getInstance();
+        if (!line(settings, kLineSounds, "SOUNDS")) return false;
+        say(std::string("settings: sounds ") + (sfxOff ? "off" : "on") + " (" + storedSwitches() + ")");
+        if (!line(settings, kLineSounds, "SOUNDS")) return false;
+        say(std::string("settings: sounds ") + (sfxOff ? "off" : "on"));
+        if (!line(settings, kLineMusic, "MUSIC")) return false;
+        say(std::string("settings: music ") + (musicOff ? "off" : "on") + ", music playing: " +
+            (audio->isBackgroundMusicPlaying() ? "yes" : "no"));
+        if (!line(settings, kLineMusic, "MUSIC")) return false;
+        const bool fading = screen->isScheduled(&GameControllerView::xFadeMusicAction);
+        say(std::string("settings: music ") + (musicOff ? "off" : "on") +
+            (fading ? ", the music restarts through the slot screen's fade" : ", no music restart"));
+        if (fading && !waitFor([&] { return !screen->isScheduled(&GameControllerView::xFadeMusicAction); }, 5,
+                               "the end of the music fade"))
+            return false;
+        if (fading) {
+            char volume[96];
+            std::snprintf(volume, sizeof volume, "settings: the fade has run, music volume %.1f, music playing: %s",
+                          _session.record().musicVolume, audio->isBackgroundMusicPlaying() ? "yes" : "no");
+            say(volume);
+        }
+        if (!UserDefault::getInstance()->getBoolForKey("notification", false)) {
+            if (!line(settings, kLineNotifications, "NOTIFICATIONS")) return false;
+            say("settings: notifications on");
+        }
+        if (!line(settings, kLineSharing, "SHARING")) return false;
+        say("settings: sharing (the support e-mail)");
+        const int restores = LocalStorePlugin::getInstance()->restoreCount();
+        if (!line(settings, kLineRestore, "RESTORE PURCHASE")) return false;
+        say("settings: restore purchases (" + std::to_string(LocalStorePlugin::getInstance()->restoreCount() - restores) +
+            " request to the store)");
+        if (!line(settings, kLineInfo, "INFO")) return false;
+        if (!waitFor([&] { return settings->linkButtons[0] && settings->infoLabels.back()->getOpacity() == 255; }, 5,
+                     "the information page"))
+            return false;
+        say("settings: the information page");
+        if (!tap(settings->linkButtons[0], "the information page's first address")) return false;
+        say(std::string("settings: the first address opened: ") + SettingLayer::kLinks[0]);
+        if (!tap(settings->closeButton, "the settings' close button")) return false;
+        if (!waitFor([&] { return !over<SettingLayer>(_session.screen()) && slotScreenIdle(); }, 3,
+                     "the slot screen taking spins again after the settings"))
+            return false;
+        say("settings: closed, the slot screen's buttons are back; stored switches: " + storedSwitches());
+
+        // The review prompt, from the menu, rated.
+        if (!openEntry(kMenuRateUs, "RATE US")) return false;
+        AskReviewScene* prompt = nullptr;
+        if (!waitFor([&] { return (prompt = reviewPromptOver(_session.screen())) && prompt->waiting(); }, 2,
+                     "the review prompt"))
+            return false;
+        if (!tap(prompt->rateButton, "the review prompt's rate button")) return false;
+        if (!waitFor([&] { return !reviewPromptOver(_session.screen()) && slotScreenIdle(); }, 3,
+                     "the slot screen taking spins again after the review prompt"))
+            return false;
+        say("review prompt: opened from the slot screen's menu, rated (the store page)");
+        return true;
+    }
+
+private:
+    bool fail(const std::string& why) { return _session.player().fail("the slot screen's menu: " + why); }
+    void say(const std::string& line) { _say(line); }
+    void seconds(double s) { _session.harness().stepSeconds(s); }
+
+    bool waitFor(const std::function<bool()>& done, double seconds, const std::string& what) {
+        const double start = Director::getInstance()->getTotalTime();
+        while (!done()) {
+            if (Director::getInstance()->getTotalTime() - start > seconds) return fail(what + " did not come");
+            _session.harness().step();
+        }
+        return true;
+    }
+    bool tap(MenuItem* item, const std::string& what) {
+        std::string miss;
+        if (!item) return fail(what + " is not there");
+        return tapMenuItem(item, &miss) || fail(what + ": " + miss);
+    }
+    bool line(SettingLayer* settings, int tag, const char* name) {
+        return tap(settings->lineButtons[tag - 1], std::string("the settings' ") + name + " line");
+    }
+    // Opens the drop-down menu and taps an entry once the menu takes taps.
+    bool openEntry(int entry, const char* name) {
+        GameControllerView* screen = _session.screen();
+        if (!tap(screen->menuButton, "the menu button")) return false;
+        if (!waitFor([&] { return screen->menuItems.size() > static_cast<size_t>(entry); }, 1, "the drop-down menu"))
+            return false;
+        seconds(0.6);  // it fades in, then takes taps
+        return tap(screen->menuItems.at(entry), std::string("the menu's ") + name + " entry");
+    }
+
+    SlotSession& _session;
+    std::function<void(const std::string&)> _say;
+};
 
 }  // namespace
+
+std::string storedSwitches() {
+    QDUserDefaults* defaults = QDUserDefaults::standardUserDefaults();
+    char text[96];
+    std::snprintf(text, sizeof text, "SfxOff %d, MusicOff %d, notification %d", defaults->boolForKey("SfxOff") ? 1 : 0,
+                  defaults->boolForKey("MusicOff") ? 1 : 0,
+                  UserDefault::getInstance()->getBoolForKey("notification", false) ? 1 : 0);
+    return text;
+}
 
 const char* StorePlay::outcomeName(bridge::PluginOutcome outcome) {
     switch (outcome) {
@@ -231,6 +377,12 @@ bool StorePlay::buyLizardBank(PlayerSession& player, std::string& line) {
     return true;
 }
 
+bool StorePlay::playSlotMenu(SlotSession& session, const std::function<void(const std::string&)>& say) {
+    if (_menuPlayed) return true;
+    _menuPlayed = true;
+    return MenuPlay(session, say).run();
+}
+
 StorePlaySummary StorePlay::summary(const GameData& record, int purchasesAtStart, double spentAtStart) const {
     StorePlaySummary s;
     s.purchases = record.purchaseTimes - purchasesAtStart;
@@ -247,5 +399,7 @@ StorePlaySummary StorePlay::summary(const GameData& record, int purchasesAtStart
     s.freeCoinsCollected = _freeCoinsCollected;
     s.vipPointsGained = _vipPointsGained;
     s.scratchCardsGained = _scratchCardsGained;
+    s.restoreRequests = bridge::LocalStorePlugin::getInstance()->restoreCount();
+    s.reviewPutOff = QDUserDefaults::standardUserDefaults()->doubleForKey(AskReviewScene::kReminderKey) > 0;
     return s;
 }

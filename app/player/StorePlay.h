@@ -2,16 +2,22 @@
 // The headless player's side of the store and the Java activity, as `make run` plays them:
 //
 // - The activity as the player has it (installActivity): the analytics events and the country
-//   code ("US") answered, rewarded videos watched to the end (bridge::LocalAds, whose answer
-//   comes back through the activity's native video callback), and the local store set to end
-//   every purchase by the chosen outcome. Every other method of the activity is missing, so its
-//   calls are counted as missed.
+//   code ("US") answered, the store page, the support e-mail and the URLs taken (and counted),
+//   rewarded videos watched to the end (bridge::LocalAds, whose answer comes back through the
+//   activity's native video callback), and the local store set to end every purchase by the
+//   chosen outcome. Every other method of the activity is missing, so its calls are counted as
+//   missed.
 // - The first video button the player meets on a waiting popup (the results popup's double
 //   button) is tapped once (onWaitingPopup, for SlotSession::onWaitingPopup); its reward counts.
 // - The first trio offer's video button is tapped once, before the player buys (the offers'
 //   own taps are OfferTaps.cpp's); every offer met is followed to its end, and takeLines tells
 //   what came of each (a video's scratch card, a purchase, the free coins, a close).
 // - The lizard bank is bought (buyLizardBank) and its answer waited for.
+// - From the slot screen's menu (playSlotMenu): the settings popup, each line tapped where it is
+//   (sounds off and on, music off and on, notifications on, sharing, restore, the information
+//   page and its first address, the close), then the review prompt opened from the menu and rated.
+//   A review prompt that a win brings up is put off by the player's taps (tapStoreWaitingPopup).
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,12 +26,15 @@
 
 class PlayerSession;
 class ResultsShow;
+class SlotSession;
 struct GameData;
 
 struct StorePlaySummary {
     int purchases = 0;          // GameData::purchaseTimes gained
     double dollarsBooked = 0;   // GameData::totalMoneySpent gained
     int videosRewarded = 0;
+    int restoreRequests = 0;    // asked of the store
+    bool reviewPutOff = false;  // a review prompt was answered "later" (its time is stored)
     std::map<std::string, int> javaCalls;  // answered calls by method name
     size_t missedCalls = 0;     // calls of methods the activity does not have
     size_t unfinishedTransactions = 0;
@@ -36,6 +45,9 @@ struct StorePlaySummary {
     double vipPointsGained = 0;   // by the offers bought
     int scratchCardsGained = 0;   // by the offers bought and the videos
 };
+
+// The switches as the preference store holds them, "SfxOff 0, MusicOff 0, notification 1".
+std::string storedSwitches();
 
 class StorePlay {
 public:
@@ -57,6 +69,10 @@ public:
     // Buys the lizard bank where the player is and waits for the answer, its grant and its save;
     // `line` says what came of it. False (with `line` saying why) when no answer came in time.
     bool buyLizardBank(PlayerSession& player, std::string& line);
+    // The settings and the review prompt from the idle slot screen's menu, a line per step through
+    // `say`, at the first call (the first machine); later calls do nothing. False (the session
+    // failed, naming the step) when a tap does not land or a popup does not come or go.
+    bool playSlotMenu(SlotSession& session, const std::function<void(const std::string&)>& say);
     // What the session came to: the record's purchases and money spent against their values at the
     // start, the videos, the activity's calls and the store's unfinished transactions.
     StorePlaySummary summary(const GameData& record, int purchasesAtStart, double spentAtStart) const;
@@ -79,6 +95,7 @@ private:
     bridge::PluginOutcome _outcome;
     std::map<std::string, int> _calls;
     bool _installed = false;
+    bool _menuPlayed = false;
     bool _videoTapped = false;
     bool _videoCounted = false;
     const ResultsShow* _videoPopup = nullptr;

@@ -1,7 +1,8 @@
 // The store part of `make run` against the local game server: the first video button met is
 // tapped and pays, the lizard bank and the trio offers are bought by the chosen outcome, the free
 // coins of a sneak preview are collected, and the server ends up with the client's credits and the
-// store with no unfinished transaction.
+// store with no unfinished transaction; the settings and the review prompt are played from the
+// slot screen's menu.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,10 +13,11 @@
 #include "ServerUser.h"
 #include "app/player/SlotSession.h"
 #include "app/player/StorePlay.h"
+#include "catalogue/Globals.h"
+#include "engine/UserDefault.h"
 #include "state/GameData.h"
 #include "state/ProfileSync.h"
 #include "engine/TestHarness.h"
-#include "engine/UserDefault.h"
 #include "support/DevServerFixture.h"
 
 namespace {
@@ -227,3 +229,40 @@ TEST_F(StorePlayTest, ASneakPreviewMachinesFreeCoinsAreCollectedOnTheWayIn) {
     EXPECT_TRUE(s.freeCoinsCollected);
     EXPECT_EQ(s.offersShown, 1);
 }
+
+namespace {
+
+// The settings and the review prompt from the slot screen's menu, and the review prompt of a win
+// past the hundredth spin, which the player puts off.
+TEST_F(StorePlayTest, SlotMenuSettingsAndReviewPrompts) {
+    SlotSessionOptions o;
+    o.serverUrl = server().baseUrl();
+    o.writableDir = dir;
+    o.spins = 110;  // seed 3 wins three bets and more after spin 100: the review prompt comes
+    o.seeded = true;
+    o.seed = 3;
+    SlotSession session(o);
+    StorePlay store(bridge::PluginOutcome::Succeed);
+    store.installActivity();
+    session.onWaitingPopup = [&store] { return store.onWaitingPopup(); };
+    std::vector<std::string> lines;
+    session.beforeLeave = [&] { return store.playSlotMenu(session, [&](const std::string& l) { lines.push_back(l); }); };
+    ASSERT_TRUE(session.run()) << session.error();
+
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[lines.size() - 2].find("stored switches: SfxOff 0, MusicOff 0, notification 1"), std::string::npos)
+        << lines[lines.size() - 2];
+    EXPECT_EQ(storedSwitches(), "SfxOff 0, MusicOff 0, notification 1");
+    EXPECT_FALSE(sfxOff);
+    EXPECT_FALSE(musicOff);
+    const StorePlaySummary s = store.summary(session.record(), 0, 0.0);
+    EXPECT_EQ(s.restoreRequests, 1);
+    EXPECT_EQ(s.javaCalls.at("rateUSStatic"), 1);
+    EXPECT_EQ(s.javaCalls.at("sendEmail"), 1);
+    EXPECT_EQ(s.javaCalls.at("showURL"), 1);
+    EXPECT_GT(engine::UserDefault::getInstance()->getIntegerForKey("session_AFR", 0), 0) << "a win's review prompt came";
+    EXPECT_TRUE(s.reviewPutOff);
+    EXPECT_EQ(s.purchases, 0) << "a restore grants nothing";
+}
+
+}  // namespace
