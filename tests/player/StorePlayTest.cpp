@@ -246,7 +246,11 @@ TEST_F(StorePlayTest, SlotMenuSettingsAndReviewPrompts) {
     store.installActivity();
     session.onWaitingPopup = [&store] { return store.onWaitingPopup(); };
     std::vector<std::string> lines;
-    session.beforeLeave = [&] { return store.playSlotMenu(session, [&](const std::string& l) { lines.push_back(l); }); };
+    int purchasesAtTheMenu = -1;
+    session.beforeLeave = [&] {
+        purchasesAtTheMenu = session.record().purchaseTimes;
+        return store.playSlotMenu(session, [&](const std::string& l) { lines.push_back(l); });
+    };
     ASSERT_TRUE(session.run()) << session.error();
 
     ASSERT_FALSE(lines.empty());
@@ -262,7 +266,9 @@ TEST_F(StorePlayTest, SlotMenuSettingsAndReviewPrompts) {
     EXPECT_EQ(s.javaCalls.at("showURL"), 1);
     EXPECT_GT(engine::UserDefault::getInstance()->getIntegerForKey("session_AFR", 0), 0) << "a win's review prompt came";
     EXPECT_TRUE(s.reviewPutOff);
-    EXPECT_EQ(s.purchases, 0) << "a restore grants nothing";
+    // The spin-85 trio offer was bought on the way; the restore at the menu grants nothing.
+    EXPECT_EQ(s.purchases, s.offersBought);
+    EXPECT_EQ(session.record().purchaseTimes, purchasesAtTheMenu) << "a restore grants nothing";
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ protected:
         EXPECT_EQ(ShopLayer::getInstance(), nullptr);
         return opener->addedOf<SpecialOfferLayer>() > before;
     }
+    // The purchase-cancel offers a closing left on the opener go.
+    void dismissOffers() {
+        std::vector<engine::Node*> offers;
+        for (engine::Node* child : opener->getChildren())
+            if (dynamic_cast<SpecialOfferLayer*>(child)) offers.push_back(child);
+        for (engine::Node* offer : offers) offer->removeFromParentAndCleanup(true);
+        seconds(1);
+    }
     const PendingPurchase* lastRecord() { return manager()->book().find(manager()->lastStarted()); }
 };
 
@@ -100,7 +108,7 @@ TEST_F(ShopLayerTest, ClosingOpensThePurchaseCancelOfferOnlyFromTheVipAndScratch
         tap(shop->closeButton);
         EXPECT_EQ(closesOpeningAnOffer(), c.offer);
         EXPECT_EQ(opener->codes, std::vector<int>{kActionClose});
-        seconds(1);  // a stand-in offer closes again
+        dismissOffers();
     }
 }
 
@@ -201,7 +209,7 @@ TEST_F(ShopLayerTest, EveryKindIsBuiltFromTheManifestsPicturesWithItsButtonsInTh
         closesOpeningAnOffer();
         EXPECT_EQ(engine::AnimationCache::getInstance()->getAnimation(ShopLayer::kGlowAnimations[0]), nullptr)
             << "the glows go with the popup";
-        seconds(1);
+        dismissOffers();
     }
     EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
 }

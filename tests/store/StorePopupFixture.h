@@ -1,8 +1,8 @@
 #pragma once
-// What the tests of the store's popups share, over the purchase tests' fixture: the placeholder
-// manifest (the popups' pictures at the sizes of the art, so that a player's tap lands where the
-// art would be), a running scene with an opener that records what its popups tell it, the sound
-// switches on, and frames by the second.
+// What the tests of the store's popups share, over the offer tests' fixture (the placeholder
+// manifest, so that a player's tap lands where the art would be, and a running scene): an opener
+// on the scene that records what its popups tell it, the sound switches on, and frames by the
+// second.
 #include <string>
 #include <vector>
 
@@ -10,9 +10,7 @@
 #include "catalogue/ActionDelegate.h"
 #include "catalogue/Globals.h"
 #include "engine/AudioEngine.h"
-#include "engine/PlaceholderManifest.h"
-#include "engine/Scene.h"
-#include "store/StoreFixture.h"
+#include "store/OfferFixture.h"
 
 namespace storetest {
 
@@ -37,26 +35,18 @@ public:
     std::vector<engine::RefPtr<engine::Node>> added;
 };
 
-class StorePopupTest : public StoreTest {
+class StorePopupTest : public OfferTest {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
-                                                                    engine::PlaceholderManifest::kFileName));
-        winSize = engine::Size(960, 640);
-        fScaleN = fScaleX = fScaleY = 1.0f;
+        OfferTest::SetUp();
         sfxOff = musicOff = false;
         engine::AudioEngine::getInstance()->reset();
-        scene = engine::Scene::create();
         opener = Opener::create();
         scene->addChild(opener);
-        harness.runScene(scene);
     }
     void TearDown() override {
         sfxOff = musicOff = false;
-        harness.director()->reset();
-        engine::PlaceholderManifest::getInstance()->clear();
-        StoreTest::TearDown();
+        OfferTest::TearDown();
     }
 
     // Adds the popup to the opener and lets its opening animation end.
@@ -86,7 +76,6 @@ protected:
         return n;
     }
 
-    engine::Scene* scene = nullptr;
     Opener* opener = nullptr;
 };
 
