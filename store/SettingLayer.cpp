@@ -16,6 +16,7 @@
 #include "slot/GameControllerView.h"
 #include "state/QDUserDefaults.h"
 #include "store/AdsManager.h"
+#include "store/OfferPopup.h"
 
 using namespace engine;
 
@@ -76,13 +77,7 @@ bool SettingLayer::init() {
     if (!Layer::init()) return false;
     const Vec2 centre(winSize.width / 2, winSize.height / 2);
 
-    // The dark window that takes the touches behind the popup.
-    auto* shield = MenuItemSprite::create(Sprite::create("temno.png", Rect(0, 0, winSize.width, winSize.height)), nullptr,
-                                          nullptr);
-    shield->setPosition(centre);
-    Menu* shieldMenu = Menu::create(shield, nullptr);
-    shieldMenu->setPosition(Vec2::ZERO);
-    addChild(shieldMenu);
+    offerpopup::addBackdrop(this);  // the dark window that takes the touches behind the popup
 
     glow = Sprite::create("menu/Settings_glow.png");
     glow->setScale(fScaleN);

@@ -17,12 +17,11 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "lobby/WorldLayer.h"
-#include "slot/GameControllerView.h"
 #include "state/GameData.h"
 #include "state/WeekdayEvents.h"
 #include "store/AdsManager.h"
 #include "store/LStoreManager.h"
+#include "store/OfferPopup.h"
 #include "store/SpecialOfferLayer.h"
 
 using namespace engine;
@@ -119,14 +118,6 @@ void addGlowAnimations() {
     }
 }
 
-// The new balance on the slot screen's credits label, else on the lobby's.
-void showBalance() {
-    if (GameControllerView* screen = GameControllerView::getInstance()) {
-        if (screen->creditsLabel) screen->creditsLabel->setString(numberWithCommas(data().credits));
-    } else if (WorldLayer* lobby = WorldLayer::getInstance()) {
-        lobby->updateCredits();
-    }
-}
 
 }  // namespace
 
@@ -143,13 +134,7 @@ bool ShopLayer::init(NewShopType shopKind, int shopArgument) {
     argument = shopArgument;
     instance = this;
 
-    // The dark window that takes the touches behind the popup.
-    auto* shield = MenuItemSprite::create(Sprite::create("temno.png", Rect(0, 0, winSize.width, winSize.height)), nullptr,
-                                          nullptr);
-    shield->setPosition(Vec2(winSize.width / 2, winSize.height / 2));
-    Menu* shieldMenu = Menu::create(shield, nullptr);
-    shieldMenu->setPosition(Vec2::ZERO);
-    addChild(shieldMenu);
+    offerpopup::addBackdrop(this);  // the dark window that takes the touches behind the popup
 
     if (kind == kNewShopScratch) {
         background = Sprite::createWithSpriteFrameName("shop_back.png");
@@ -418,7 +403,7 @@ void ShopLayer::purchasedScratchers() {
 
 void ShopLayer::purchasedItems() {
     if (closing) return;
-    showBalance();
+    offerpopup::showCredits();  // the new balance
     closePopup(false);
 }
 
