@@ -97,6 +97,19 @@ TEST_F(SettingLayerTest, SoundsAndMusicActAtOnce) {
     EXPECT_FALSE(QDUserDefaults::standardUserDefaults()->boolForKey("MusicOff"));
     seconds(3);
     EXPECT_FALSE(audio->isBackgroundMusicPlaying()) << "no music fade was scheduled anywhere";
+
+    // Over the lobby, music on restarts the lobby's music through its fade.
+    storetest::CountingLobby* lobby = storetest::CountingLobby::create();
+    scene->addChild(lobby);
+    harness.step();
+    tap(line(settings, 5));
+    EXPECT_TRUE(musicOff);
+    EXPECT_FALSE(lobby->isScheduled("xFadeMusicAction"));
+    tap(line(settings, 5));
+    EXPECT_TRUE(lobby->isScheduled("xFadeMusicAction"));
+    seconds(3);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->getBackgroundMusicFile(), "sound/main.mp3");
 }
 
 TEST_F(SettingLayerTest, SharingRestoreInformationPageAndClose) {
