@@ -21,6 +21,7 @@ protected:
 };
 
 TEST_F(AskReviewSceneTest, FirstPressDecidesAndThePromptGoes) {
+    engine::PlaceholderMissRecorder misses;
     const struct {
         int kind;
         bool rate;
@@ -54,6 +55,7 @@ TEST_F(AskReviewSceneTest, FirstPressDecidesAndThePromptGoes) {
         seconds(0.8);
         EXPECT_EQ(childrenOf<AskReviewScene>(), 0);
     }
+    EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
 }
 
 TEST_F(AskReviewSceneTest, IdleAnimationsStartOnceThePartsHaveSlidIn) {

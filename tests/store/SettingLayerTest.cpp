@@ -113,6 +113,7 @@ TEST_F(SettingLayerTest, SoundsAndMusicActAtOnce) {
 }
 
 TEST_F(SettingLayerTest, SharingRestoreInformationPageAndClose) {
+    engine::PlaceholderMissRecorder misses;
     SettingLayer* settings = openSettings();
     ASSERT_NE(settings, nullptr);
     const int clicks = played(kClick);
@@ -147,6 +148,7 @@ TEST_F(SettingLayerTest, SharingRestoreInformationPageAndClose) {
     seconds(1);
     EXPECT_EQ(childrenOf<SettingLayer>(), 0);
     EXPECT_EQ(opener->codes, std::vector<int>{kActionClose});
+    EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
 }
 
 }  // namespace
