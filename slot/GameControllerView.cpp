@@ -284,7 +284,20 @@ void GameControllerView::exitGame(bool toMachine) {
     settleRunOnLeave();
     GameData& d = data();
     d.sneakPreviewMode = 0;
+    unloadMachineArt();
+    removeTopPanels();
 
+    Scene* next = toMachine ? SplashScene::scene(kSplashToMachine, true) : SplashScene::scene(kSplashToLobby, false);
+    Director::getInstance()->replaceScene(TransitionCrossFade::create(toMachine ? 1.5f : 1.0f, next));
+
+    d.gameState = kGameStateIdle;
+    if (instance == this) instance = nullptr;
+    if (gameFieldView) gameFieldView->setListener(nullptr);
+    addGameTime();
+    saveUserInfo();
+}
+
+void GameControllerView::unloadMachineArt() {
     TextureCache* textures = TextureCache::getInstance();
     textures->removeTextureForKey("Interface.png");
     textures->removeTextureForKey(locationAssetPath("Normal_Background_PictureNatural.jpg"));
@@ -296,17 +309,6 @@ void GameControllerView::exitGame(bool toMachine) {
         AnimationCache* animations = AnimationCache::getInstance();
         for (const char* name : {"wild_animation", "jackpot_animation", "feature_animation"}) animations->removeAnimation(name);
     }
-
-    removeTopPanels();
-
-    Scene* next = toMachine ? SplashScene::scene(kSplashToMachine, true) : SplashScene::scene(kSplashToLobby, false);
-    Director::getInstance()->replaceScene(TransitionCrossFade::create(toMachine ? 1.5f : 1.0f, next));
-
-    d.gameState = kGameStateIdle;
-    if (instance == this) instance = nullptr;
-    if (gameFieldView) gameFieldView->setListener(nullptr);
-    addGameTime();
-    saveUserInfo();
 }
 
 void GameControllerView::reserveExit(bool toMachine) {

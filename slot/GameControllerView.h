@@ -94,6 +94,10 @@ public:
     void exitGame(bool toMachine);
     // Exits now when idle; otherwise records the exit in pendingExit and asks the reels to stop.
     void reserveExit(bool toMachine);
+    // Drops the machine's art from the caches before the scene is replaced: the interface and
+    // background textures (then every texture nothing holds), the symbol and interface frames and,
+    // on a 4-row machine, the symbol animations.
+    void unloadMachineArt();
     // The home button.
     void gotoLobby(engine::Ref* sender);
 
@@ -390,6 +394,8 @@ public:
     rapidjson::Document responseDocument;
     float buttonScale = 1.0f;
     bool spinInProgress = false;
+    // The highest stake before the last level-up (its level's), recorded by the level-up check.
+    double maxBetBeforeLevelUp = 0;
     double doubleUpAmount = 0;
     engine::Sprite* interfacePanel = nullptr;
     engine::Node* freeSpinPanel = nullptr;

@@ -668,6 +668,7 @@ bool GameControllerView::checkStageAndShowLevelUp() {
     spinInProgress = true;
     hideDoubleBtn();
     const int levelBefore = d.level - 1;
+    maxBetBeforeLevelUp = betLadderStake(maxBetStepForLevel(levelBefore, false));
     if (gameCount > 10 || levelBefore > 0) {
         presentLevelUp();
     } else {

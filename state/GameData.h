@@ -273,6 +273,9 @@ struct GameData {
     // River event
     int32_t riverIsActive{};
     int32_t riverAchievementsDone[kMachineCount]{};
+    // Per location row ("%d"), what the machine's river challenges count from (see MachineStats.h);
+    // absent or empty: no baseline anywhere.
+    std::optional<engine::ValueMap> riverBaseline;
     int32_t riverDialogShown{};
     bool richStatus{};
     int32_t runeLevel{};

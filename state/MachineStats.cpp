@@ -92,11 +92,47 @@ const char* countKey(unsigned int count) {
     }
 }
 
+// The statistic of a machine entry (symbol -1) or of one of its symbol maps, under `stats` (the
+// statistics or the river baselines); 0 when the entry, the symbol map or the key is missing.
+double statIn(const ValueMap& stats, int row, int symbol, unsigned int kind) {
+    const ValueMap* entry = findEntry(stats, std::to_string(row));
+    if (entry != nullptr && symbol != -1) entry = findEntry(*entry, std::to_string(symbol));
+    if (entry == nullptr) return 0.0;
+    switch (kind) {
+        case kMachineStatWin: return sum(*entry, kWin);
+        case kMachineStatInvest: return sum(*entry, kInvest);
+        case kMachineStatWins3: return counter(*entry, kWins3);
+        case kMachineStatWins4: return counter(*entry, kWins4);
+        case kMachineStatWins5: return counter(*entry, kWins5);
+        case kMachineStatMaxRatio: return sum(*entry, kMaxRatio);
+        case kMachineStatWinsAll:
+            return static_cast<double>(counter(*entry, kWins3)) + counter(*entry, kWins4) + counter(*entry, kWins5);
+        case kMachineStatInvestTimes: return counter(*entry, kInvestTimes);
+        default: return 0.0;
+    }
+}
+
+// The row's river baseline, or null.
+ValueMap* baselineOf(GameData& g, int row) {
+    if (!g.riverBaseline.has_value()) return nullptr;
+    auto it = g.riverBaseline->find(std::to_string(row));
+    if (it == g.riverBaseline->end() || !it->second.isMap()) return nullptr;
+    return &it->second.asValueMap();
+}
+
+void zeroMaxima(ValueMap& map) {
+    for (const char* key : {kMaxSingleWin, kMaxRatio, kMaxBet}) map[key] = Value(0.0);
+}
+
 void startRiverEvent(GameData& g) {
     g.riverIsActive = 1;
     g.lastRiverActiveTime = static_cast<double>(engine::Clock::time());
     std::fill(std::begin(g.riverAchievementsDone), std::end(g.riverAchievementsDone), 0);
-    for (int row = 0; row < kLocationCount; ++row) resetMachineStats(row);
+    // Each machine's challenges count from now on; a machine never played counts from nothing.
+    g.riverBaseline.emplace();
+    if (g.betStats.has_value())
+        for (int row = 0; row < kLocationCount; ++row)
+            if (findEntry(*g.betStats, std::to_string(row)) != nullptr) setRiverBaseline(row);
     g.riverDialogShown = 0;
     saveUserInfo();
 }
@@ -106,15 +142,22 @@ void startRiverEvent(GameData& g) {
 void recordMachineResult(int row, int symbol, unsigned int count, double win, double bet) {
     if (_cData == nullptr) return;
     ValueMap& entry = entryIn(statsMap(*_cData), std::to_string(row));
+    // The river baseline keeps the maxima of what is recorded from now on.
+    ValueMap* baseline = baselineOf(*_cData, row);
     if (symbol == -1) {
+        for (ValueMap* map : {&entry, baseline}) {
+            if (map == nullptr) continue;
+            if (bet > 0) {
+                raiseMax(*map, kMaxRatio, win / bet);
+                raiseMax(*map, kMaxBet, bet);
+            }
+            raiseMax(*map, kMaxSingleWin, win);
+        }
         if (bet > 0) {
             countOne(entry, kInvestTimes);
             addTo(entry, kInvest, bet);
-            raiseMax(entry, kMaxRatio, win / bet);
-            raiseMax(entry, kMaxBet, bet);
         }
         addTo(entry, kWin, win);
-        raiseMax(entry, kMaxSingleWin, win);
         return;
     }
     ValueMap& symbolMap = entryIn(entry, std::to_string(symbol));
@@ -124,28 +167,38 @@ void recordMachineResult(int row, int symbol, unsigned int count, double win, do
     }
     addTo(symbolMap, kWin, win);
     addTo(symbolMap, kInvest, bet);
-    raiseMax(symbolMap, kMaxSingleWin, win);
-    if (bet > 0) raiseMax(symbolMap, kMaxRatio, win / bet);
-    raiseMax(symbolMap, kMaxBet, bet);
+    for (ValueMap* map : {&symbolMap, baseline ? &entryIn(*baseline, std::to_string(symbol)) : nullptr}) {
+        if (map == nullptr) continue;
+        raiseMax(*map, kMaxSingleWin, win);
+        if (bet > 0) raiseMax(*map, kMaxRatio, win / bet);
+        raiseMax(*map, kMaxBet, bet);
+    }
 }
 
 double getMachineWinTimes(int row, int symbol, unsigned int kind) {
     if (_cData == nullptr || !_cData->betStats.has_value()) return 0.0;
-    const ValueMap* stats = findEntry(*_cData->betStats, std::to_string(row));
-    if (stats != nullptr && symbol != -1) stats = findEntry(*stats, std::to_string(symbol));
-    if (stats == nullptr) return 0.0;
-    switch (kind) {
-        case kMachineStatWin: return sum(*stats, kWin);
-        case kMachineStatInvest: return sum(*stats, kInvest);
-        case kMachineStatWins3: return counter(*stats, kWins3);
-        case kMachineStatWins4: return counter(*stats, kWins4);
-        case kMachineStatWins5: return counter(*stats, kWins5);
-        case kMachineStatMaxRatio: return sum(*stats, kMaxRatio);
-        case kMachineStatWinsAll:
-            return static_cast<double>(counter(*stats, kWins3)) + counter(*stats, kWins4) + counter(*stats, kWins5);
-        case kMachineStatInvestTimes: return counter(*stats, kInvestTimes);
-        default: return 0.0;
-    }
+    return statIn(*_cData->betStats, row, symbol, kind);
+}
+
+void setRiverBaseline(int row) {
+    if (_cData == nullptr) return;
+    GameData& g = *_cData;
+    if (!g.riverBaseline.has_value()) g.riverBaseline.emplace();
+    const ValueMap* entry = g.betStats.has_value() ? findEntry(*g.betStats, std::to_string(row)) : nullptr;
+    ValueMap baseline = entry != nullptr ? *entry : zeroedEntry();
+    zeroMaxima(baseline);
+    for (auto& [key, value] : baseline)
+        if (value.isMap()) zeroMaxima(value.asValueMap());
+    (*g.riverBaseline)[std::to_string(row)] = Value(std::move(baseline));
+}
+
+double riverMachineWinTimes(int row, int symbol, unsigned int kind) {
+    if (_cData == nullptr) return 0.0;
+    const ValueMap* baseline = baselineOf(*_cData, row);
+    if (baseline == nullptr) return getMachineWinTimes(row, symbol, kind);
+    const ValueMap& baselines = *_cData->riverBaseline;
+    if (kind == kMachineStatMaxRatio) return statIn(baselines, row, symbol, kind);
+    return std::max(0.0, getMachineWinTimes(row, symbol, kind) - statIn(baselines, row, symbol, kind));
 }
 
 void resetMachineStats(int row) {
@@ -185,8 +238,9 @@ int checkRiverState(int row) {
     const double left = riverSecondsLeft();
     const int e = effectiveFeatureRow(row);
     if (e < 0) return kFeatureNone;
-    if (left > 0 && locationTable[e].reelRows == 4 && locationMinBetStep[e] > 0 && e < GameData::kMachineCount &&
-        _cData != nullptr && _cData->riverAchievementsDone[e] <= 10) {
+    const int machine = machineIndexForRow(row);
+    if (left > 0 && locationTable[e].reelRows == 4 && locationMinBetStep[e] > 0 && machine >= 0 && _cData != nullptr &&
+        _cData->riverAchievementsDone[machine] <= 10) {
         return kFeatureRiver;
     }
     switch (e % 7) {

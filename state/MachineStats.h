@@ -51,18 +51,36 @@ double getMachineWinTimes(int row, int symbol, unsigned int kind);
 // keeps having none.
 void resetMachineStats(int row);
 
+// ---- What the river challenges count from ------------------------------------------------------
+// The river counts each machine's challenges from a baseline instead of clearing the statistics
+// that the achievements, quests and goals read. GameData::riverBaseline maps a location row ("%d")
+// to a copy of the machine entry (symbol maps included) taken when the river last started counting
+// there (a claimed step, the start of a river event): its counters and sums are those of that
+// moment; its maxima ("max_single_win", "max_ratio", "max_bet") are the maxima of what was
+// recorded since, kept up by recordMachineResult. A row without a baseline (a profile saved before
+// baselines were kept, a row never played when the event started) counts from nothing.
+
+// Takes the row's baseline now: a copy of its entry (an empty one for a row never recorded) with
+// every maximum at 0.
+void setRiverBaseline(int row);
+// A statistic as the river reads it: counters and sums since the row's baseline (never below 0),
+// "max_ratio" of the runs since it; the statistic itself for a row without one. 0.0 while _cData
+// is null or for a kind above 7.
+double riverMachineWinTimes(int row, int symbol, unsigned int kind);
+
 // Runs the river event and returns its seconds left, or -1.0 when it is not reported (no event,
 // or GameData::richStatus clear). Every check sets the start to six days less
 // kRiverSecondsShown before now; a check that finds GameData::riverIsActive clear starts an
-// event: start time now, all river steps 0, every machine's statistics zeroed, the river
-// introduction due again, the profile uploaded. So the starting check reports the six days and
+// event: start time now, all river steps 0, every machine's river baseline moved to now (the
+// statistics themselves stay), the river introduction due again, the profile uploaded. So the starting check reports the six days and
 // every later one kRiverSecondsShown. Nothing here clears the flag again: an event ends only
 // when a restore brings a clear flag. -1.0 while _cData is null.
 double riverSecondsLeft();
 
 // The LocationFeatureType of the machine on a location row; runs the river event on every call.
-// kFeatureRiver while the event is reported and the machine's effective row has four reel rows,
-// a lowest bet step above 0 and at most 10 river steps done; otherwise its own feature.
+// kFeatureRiver while the event is reported, the machine's effective row has four reel rows and a
+// lowest bet step above 0, and the machine itself (its entry of machineIndexForRow) has at most 10
+// river steps done; otherwise its own feature.
 int checkRiverState(int row);
 
 // The row whose feature a machine shows (three machines borrow another machine's row, the

@@ -79,6 +79,7 @@ enum class Special {
     MachineTimeSpent,
     MachineSpins,
     RiverAchievementsDone,
+    RiverBaseline,
     PayAverage,
 };
 
@@ -225,6 +226,7 @@ constexpr Member kMembers[] = {
     N("lastRiverActiveTime", &GameData::lastRiverActiveTime),
     I("riverIsActive", &GameData::riverIsActive),
     S("riverAchievementsDone", Special::RiverAchievementsDone),
+    S("riverBaseline", Special::RiverBaseline),
     I("riverDialogShown", &GameData::riverDialogShown),
     // Read back but never uploaded.
     N("biggestWinX", &GameData::biggestWinX, Rule::ReadOnly),
@@ -375,6 +377,9 @@ void writeSpecial(Special special, GameData& g, ValueMap& out, const char* key) 
         case Special::RiverAchievementsDone:
             out[key] = Value(listOf(g.riverAchievementsDone, kMachines));
             break;
+        case Special::RiverBaseline:
+            if (g.riverBaseline.has_value() && !g.riverBaseline->empty()) out[key] = Value(*g.riverBaseline);
+            break;
         case Special::PayAverage:
             out[key] = Value(static_cast<double>(g.payAverage));
             break;
@@ -486,6 +491,9 @@ void readSpecial(Special special, GameData& g, const ValueMap& profile, const Va
             break;
         case Special::RiverAchievementsDone:
             readList(v, g.riverAchievementsDone, kMachines);
+            break;
+        case Special::RiverBaseline:  // absent (an older profile): no machine has a baseline
+            readMap(g.riverBaseline, v);
             break;
         case Special::PayAverage: {
             const double d = readNumber(v).value_or(0.0);

@@ -29,6 +29,7 @@ bool (*const kWaitingPopupTappers[])(std::string*) = {
     tapSlotWaitingPopup,
     tapLuckyWaitingPopup,
     tapStoreWaitingPopup,
+    tapDailyWaitingPopup,
 };
 
 constexpr int kPlayerTouchId = 0;

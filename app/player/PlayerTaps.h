@@ -3,7 +3,8 @@
 // dispatch as a finger would. The screen tests use them too, without the rest of the player.
 //
 // Each area of the game that shows popups waiting for the player has a tapper of its own file
-// (SlotTaps.cpp for the slot screen, OfferTaps.cpp for the offers over any screen), declared below
+// (SlotTaps.cpp for the slot screen, OfferTaps.cpp for the offers over any screen, DailyTaps.cpp for
+// the progression screens), declared below
 // and listed in PlayerTaps.cpp, where tapWaitingPopup asks them in turn.
 #include <cstdint>
 #include <string>
@@ -61,13 +62,20 @@ bool tapStoreWaitingPopup(std::string* miss);
 // scene's first enabled box that has not been opened (nextBonusTap: that item, or null).
 engine::MenuItem* nextBonusTap();
 bool tapBonusWaitingPopup(std::string* miss);
+// The progression screens over the slot screen, the one on top first: the level-up view's COLLECT
+// once it shows (or CHECK IT NOW, see below), the river popups' COLLECT (once: not while its coins
+// count down), OK, and the board's close button.
+bool tapDailyWaitingPopup(std::string* miss);
+// Whether the player takes CHECK IT NOW when a level-up view offers it (default: COLLECT).
+void setLevelUpChoosesCheckItNow(bool checkItNow);
 
 // ---- what the areas' screens look like to a player ----
 
 // Whether the live slot screen takes a spin as a player sees it: it is the running scene, idle or
-// short of credits, no run or line presentation goes on, its spin button is enabled, and nothing
+// short of credits, no run or line presentation goes on, its spin button is enabled, no leaderboard
+// tutorial is due (the spin button does nothing until it has been shown), and nothing
 // covers it (a popup, the bonus results' backdrop, a tutorial, the jackpot help, the drop-down
-// menu, the money meter, the lucky challenge, an offer or the review prompt).
+// menu, the money meter, the lucky challenge, an offer, the review prompt or a progression popup).
 bool slotScreenIdle();
 // An offer popup is open (closing included).
 bool offerOpen();
@@ -78,3 +86,7 @@ AskReviewScene* reviewPromptOver(engine::Node* screen);
 // The lucky challenge open over the slot screen that has not handed its result over; null when
 // none.
 LuckyChallenge* luckyChallengeOnSlotScreen();
+// The progression popup (the level-up view, a river popup) drawn on top among the node's children,
+// or null; and whether a node is one.
+engine::Node* topDailyPopupOn(engine::Node* screen);
+bool isDailyPopupNode(const engine::Node* node);

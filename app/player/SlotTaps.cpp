@@ -23,20 +23,25 @@ constexpr int kBonusResultsBackdropTag = 98;
 
 // The tutorial window on top: of the dark overlays at the tutorials' z-orders (100 for the
 // first-play and leaderboard tutorials, 201 for the hint windows; not the drop-down menu's), the
-// last drawn that waits for a tap (the lucky challenge and the offers, at z-order 100 too, are
-// none).
+// last drawn that waits for a tap (the lucky challenge, the offers and the progression popups, at
+// z-order 100 too, are none).
 Node* topTutorialWindow(GameControllerView* screen) {
     Node* top = nullptr;
     for (Node* child : screen->getChildren()) {
         const int z = child->getLocalZOrder();
         if ((z != 100 && z != 201) || child == screen->menuPanel || dynamic_cast<LuckyChallenge*>(child) ||
             dynamic_cast<TrioOfferLayer*>(child) || dynamic_cast<SpecialOfferLayer*>(child) ||
-            !actionItemIn(child))
+            isDailyPopupNode(child) || !actionItemIn(child))
             continue;
         if (!top || z > top->getLocalZOrder() ||
             (z == top->getLocalZOrder() && child->getOrderOfArrival() > top->getOrderOfArrival()))
             top = child;
     }
+    // A progression popup drawn over it keeps it out of reach until the popup has gone.
+    if (Node* daily = top ? topDailyPopupOn(screen) : nullptr)
+        if (daily->getLocalZOrder() > top->getLocalZOrder() ||
+            (daily->getLocalZOrder() == top->getLocalZOrder() && daily->getOrderOfArrival() > top->getOrderOfArrival()))
+            return nullptr;
     return top;
 }
 
@@ -74,10 +79,12 @@ bool slotScreenIdle() {
     const GameData& d = *_cData;
     if (d.gameState != kGameStateIdle && d.gameState != kGameStateLowCredits) return false;
     if (s->spinInProgress || !s->spinButton || !s->spinButton->isEnabled()) return false;
+    // A spin tap does nothing while the leaderboard tutorial is still to come.
+    if (d.leaderboardTutorialPending) return false;
     if (s->gameFieldView && (s->gameFieldView->presentingLines || s->gameFieldView->isAnimating() > 0)) return false;
     // Nothing covers the screen: a player could not reach its buttons through a popup, the bonus
     // results' backdrop or an open menu, whatever the game state says.
     return !ResultsShow::mInstance && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
            !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel && !s->moneyMeterPopup &&
-           !luckyChallengeOnSlotScreen() && !offerOpen() && !reviewPromptOver(s);
+           !luckyChallengeOnSlotScreen() && !offerOpen() && !reviewPromptOver(s) && !topDailyPopupOn(s);
 }

@@ -77,31 +77,11 @@ double sideFeatureMinimumBet(int row) {
     return static_cast<double>(betLadderStake(steps[2]));
 }
 
-const char* const riverAchievementTexts[kRiverAchievementCount] = {
-    "Spin 100 times",
-    "Spin 1000 times",
-    "Win the jackpot 5 times",
-    "Win free spins 4 times",
-    "Get 3 wilds on a line",
-    "Get 4 wilds on a line",
-    "Play bonus game 4 times",
-    "Win 10 times or more your bet",
-    "Win 20 times or more your bet",
-    "Get 5 Symbol9 in a row",
-};
-
-const int riverAchievementTargets[kRiverAchievementCount] = {100, 1000, 5, 4, 3, 4, 4, 10, 20, 1};
-
-const int riverStepOrder[kRiverAchievementCount] = {0, 9, 7, 3, 6, 1, 2, 4, 8, 5};
-
-int riverAchievementForDoneCount(int done) {
-    if (done < 0 || done >= kRiverAchievementCount) return -1;
-    return riverStepOrder[done];
-}
+int riverAchievementForDoneCount(int done) { return riverChallengeForStep(done); }
 
 std::string riverTitleForDoneCount(int done) {
     const int type = riverAchievementForDoneCount(done);
-    return type < 0 ? std::string() : upperCase(riverAchievementTexts[type]);
+    return type < 0 ? std::string() : upperCase(riverChallengeTexts[type]);
 }
 
 // ---- the progressive jackpot -------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "daily/RiverRules.h"
+
 struct GameData;
 
 namespace panels {
@@ -40,12 +42,8 @@ double sideFeatureMinimumBet(int row);
 // The bet plays for a feature (or the jackpot) whose minimum bet is `minimum`.
 inline bool betPlaysFor(double selectedBet, double minimum) { return selectedBet >= minimum; }
 
-// The river achievements, by RiverAchivementType 0..9.
-constexpr int kRiverAchievementCount = 10;
-extern const char* const riverAchievementTexts[kRiverAchievementCount];
-extern const int riverAchievementTargets[kRiverAchievementCount];
-// The achievement type of each step 0..9 of a machine's river.
-extern const int riverStepOrder[kRiverAchievementCount];
+// The river achievements (their tables are the river challenge's, daily/RiverRules.h).
+constexpr int kRiverAchievementCount = kRiverStepCount;
 // The achievement type of the current step when `done` steps are done; -1 when the machine has
 // done all ten (or the count is outside 0..9), so that no table is read past its end.
 int riverAchievementForDoneCount(int done);

@@ -82,13 +82,13 @@ TEST(BonusTopPanelRules, RiverStepsAndTitles) {
     EXPECT_EQ(panels::riverAchievementForDoneCount(10), -1);
     EXPECT_EQ(panels::riverAchievementForDoneCount(-1), -1);
     EXPECT_EQ(panels::riverTitleForDoneCount(10), "");
-    const std::string longest = panels::upperCase(panels::riverAchievementTexts[9]);
+    const std::string longest = panels::upperCase(riverChallengeTexts[9]);
     EXPECT_EQ(longest, "GET 5 SYMBOL9 IN A ROW");
     EXPECT_FLOAT_EQ(panels::fitScale(longest, 18), 18.0f / 22.0f);
-    EXPECT_FLOAT_EQ(panels::fitScale(panels::upperCase(panels::riverAchievementTexts[0]), 18), 1.0f);
+    EXPECT_FLOAT_EQ(panels::fitScale(panels::upperCase(riverChallengeTexts[0]), 18), 1.0f);
     // The step order visits every achievement once.
     bool seen[10] = {};
-    for (int step : panels::riverStepOrder) seen[step] = true;
+    for (int step : riverStepOrder) seen[step] = true;
     for (bool s : seen) EXPECT_TRUE(s);
 }
 
@@ -243,7 +243,8 @@ TEST_F(RiverPanelTest, AReachedStepOpensOneCompletePopupAndTheMapLetsItReopen) {
     panel->setActiveStatus();  // one popup at a time
     EXPECT_EQ(riverPopupsOnScene(), 1);
 
-    harness().step(2);  // the popup closes and reports
+    panel->riverPopup->closePopup();  // closed without collecting: it reports after its animation
+    harness().stepSeconds(0.8);
     EXPECT_FALSE(panel->riverPopup);
     EXPECT_EQ(riverPopupsOnScene(), 0);
 
@@ -253,7 +254,7 @@ TEST_F(RiverPanelTest, AReachedStepOpensOneCompletePopupAndTheMapLetsItReopen) {
     EXPECT_EQ(panel->riverPopup->kind, kRiverMap);
     panel->setActiveStatus();
     EXPECT_EQ(riverPopupsOnScene(), 1);
-    harness().step(2);
+    panel->riverPopup->closePopup();  // the board has no panel: it reports at once
     EXPECT_FALSE(panel->riverPopup);
     panel->setActiveStatus();
     ASSERT_TRUE(panel->riverPopup);

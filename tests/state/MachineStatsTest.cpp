@@ -163,8 +163,12 @@ TEST_F(MachineStatsTest, FirstCheckStartsTheEventAndLaterChecksReportTheirFixedR
     EXPECT_EQ(record.lastRiverActiveTime, 1700000000.0);
     EXPECT_EQ(record.riverAchievementsDone[3], 0);
     EXPECT_EQ(record.riverDialogShown, 0);
-    EXPECT_EQ(entry(4).size(), 9u) << "statistics zeroed without symbol maps";
-    EXPECT_EQ(record.betStats->count("5"), 0u);
+    // The statistics stay; the river counts from a baseline taken now.
+    EXPECT_EQ(getMachineWinTimes(4, 2, kMachineStatWins3), 1);
+    EXPECT_EQ(riverMachineWinTimes(4, 2, kMachineStatWins3), 0);
+    ASSERT_TRUE(record.riverBaseline.has_value());
+    EXPECT_EQ(record.riverBaseline->count("4"), 1u);
+    EXPECT_EQ(record.riverBaseline->count("5"), 0u) << "a machine never played gets no baseline";
 
     // Every later check counts the event as begun six days less 100 seconds ago.
     record.richStatus = true;
@@ -206,15 +210,55 @@ TEST_F(MachineStatsTest, FeatureOfEveryMachineRowWithAndWithoutTheRiver) {
     record.richStatus = true;
     for (const auto& r : rows) EXPECT_EQ(checkRiverState(r.row), r.river ? kFeatureRiver : r.kind) << r.row;
 
-    // Eleven river steps done on the effective row: the machine shows its own feature.
+    // Eleven river steps done on a machine: it shows its own feature. The count is the machine's own
+    // (a machine that borrows another's feature row keeps its own count; row 21 has entry 18).
     record.riverAchievementsDone[6] = 11;
     EXPECT_EQ(checkRiverState(6), kFeatureMoneyMeter);
-    EXPECT_EQ(checkRiverState(15), kFeatureMoneyMeter);
-    record.riverAchievementsDone[6] = 10;
     EXPECT_EQ(checkRiverState(15), kFeatureRiver);
+    record.riverAchievementsDone[15] = 11;
+    EXPECT_EQ(checkRiverState(15), kFeatureMoneyMeter);
+    record.riverAchievementsDone[15] = 10;
+    EXPECT_EQ(checkRiverState(15), kFeatureRiver);
+    record.riverAchievementsDone[18] = 11;
+    EXPECT_EQ(checkRiverState(21), kFeatureNone);
+    EXPECT_EQ(checkRiverState(12), kFeatureRiver) << "row 12 is not Neverland's entry";
 
     // Rows without a machine are never passed; they read as no feature and touch nothing.
     for (int row : {17, 22, 24, 25, -1}) EXPECT_EQ(checkRiverState(row), kFeatureNone) << row;
+}
+
+// ---- The river baselines ---------------------------------------------------------------------------
+
+TEST_F(MachineStatsTest, TheRiverCountsFromTheBaselineAndTheStatisticsStay) {
+    for (int i = 0; i < 30; ++i) recordMachineResult(21, -1, 0, 0, 10);
+    recordMachineResult(21, -1, 0, 500, 10);  // a 50x win
+    recordMachineResult(21, 9, 4, 40, 10);
+    // No baseline yet: the river reads the statistics themselves.
+    EXPECT_EQ(riverMachineWinTimes(21, -1, kMachineStatInvestTimes), 31);
+    EXPECT_EQ(riverMachineWinTimes(21, -1, kMachineStatMaxRatio), 50);
+
+    setRiverBaseline(21);
+    for (unsigned kind = 0; kind <= 7; ++kind) {
+        EXPECT_EQ(riverMachineWinTimes(21, -1, kind), 0) << kind;
+        EXPECT_EQ(riverMachineWinTimes(21, 9, kind), 0) << kind;
+    }
+    recordMachineResult(21, -1, 0, 150, 10);  // 15x: below the old maximum, above nothing
+    recordMachineResult(21, 9, 4, 40, 10);
+    recordMachineResult(21, 12, 3, 40, 10);  // a symbol first recorded after the baseline
+    EXPECT_EQ(riverMachineWinTimes(21, -1, kMachineStatInvestTimes), 1);
+    EXPECT_EQ(riverMachineWinTimes(21, -1, kMachineStatMaxRatio), 15);
+    EXPECT_EQ(riverMachineWinTimes(21, -1, kMachineStatWin), 150);
+    EXPECT_EQ(riverMachineWinTimes(21, 9, kMachineStatWins4), 1);
+    EXPECT_EQ(riverMachineWinTimes(21, 12, kMachineStatWinsAll), 1);
+    // What the achievements read is untouched.
+    EXPECT_EQ(getMachineWinTimes(21, -1, kMachineStatInvestTimes), 32);
+    EXPECT_EQ(getMachineWinTimes(21, -1, kMachineStatMaxRatio), 50);
+    EXPECT_EQ(getMachineWinTimes(21, 9, kMachineStatWins4), 2);
+
+    // Statistics below their baseline (cleared some other way) read 0, never negative.
+    resetMachineStats(21);
+    EXPECT_EQ(riverMachineWinTimes(21, -1, kMachineStatInvestTimes), 0);
+    EXPECT_EQ(riverMachineWinTimes(21, 9, kMachineStatWins4), 0);
 }
 
 TEST(RiverUploadTest, EventStartUploadsTheProfileOnce) {

@@ -371,6 +371,7 @@ TEST_F(ProfileSyncTest, OptionalMapsAndListsByTheirRules) {
     record.betStats.emplace();
     record.questInfo.emplace();
     record.achievementUnlockLvl.reset();
+    record.riverBaseline.emplace();
     record.jackpotValue[0][0] = 100;
     record.jackpotValue[1][0] = 300;
     record.jackpotValue[2][0] = 900;
@@ -380,6 +381,7 @@ TEST_F(ProfileSyncTest, OptionalMapsAndListsByTheirRules) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(root, "betStats"), nullptr);
     EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(root, "achievementUnlockLvl"), nullptr);
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(root, "riverBaseline"), nullptr) << "no baseline: nothing written";
     const cJSON* quest = cJSON_GetObjectItemCaseSensitive(root, "questInfo");
     ASSERT_TRUE(cJSON_IsObject(quest));
     EXPECT_EQ(cJSON_GetArraySize(quest), 0);
@@ -475,7 +477,7 @@ const std::vector<BoolKey>& boolKeys() {
 const char* const kCompositeKeys[] = {
     "playingReelConfig", "GameField", "betValues", "gameCount", "betStats", "achievementUnlockLvl", "questInfo",
     "jackpot_status", "jackpot_number", "locationIndex", "LuckChallengeHistory", "machine_wagers", "machine_wins",
-    "machine_time_spent", "machine_spins", "riverAchievementsDone", "payAverage", "fountainCredit",
+    "machine_time_spent", "machine_spins", "riverAchievementsDone", "riverBaseline", "payAverage", "fountainCredit",
     "mix_creditsFromFriend",
 };
 
@@ -497,6 +499,7 @@ TEST_F(ProfileSyncTest, EveryMemberSurvivesTheUploadAndTheRestore) {
     a.betStats = engine::ValueMap{{"3", engine::Value(engine::ValueMap{{"win", engine::Value(12.5)}})}};
     a.achievementUnlockLvl = engine::ValueMap{{"7", engine::Value(5)}};
     a.questInfo = engine::ValueMap{};
+    a.riverBaseline = engine::ValueMap{{"21", engine::Value(engine::ValueMap{{"invest_times", engine::Value(40)}})}};
     a.luckHistory.num = 3;
     const int luck[6] = {1, 0, 1, 1, 0, 1};
     std::copy(std::begin(luck), std::end(luck), a.luckHistory.data);
@@ -522,7 +525,7 @@ TEST_F(ProfileSyncTest, EveryMemberSurvivesTheUploadAndTheRestore) {
     for (const auto& k : numberKeys()) expected.insert(k.key);
     for (const auto& k : boolKeys()) expected.insert(k.key);
     for (const char* k : kCompositeKeys) expected.insert(k);
-    ASSERT_EQ(expected.size(), 112u);
+    ASSERT_EQ(expected.size(), 113u);
     std::set<std::string> written;
     cJSON* root = cJSON_Parse(json.c_str());
     ASSERT_NE(root, nullptr);
@@ -557,6 +560,7 @@ TEST_F(ProfileSyncTest, EveryMemberSurvivesTheUploadAndTheRestore) {
     EXPECT_EQ(b.betValues, (std::vector<double>{9, 1.5, 2.5}));  // appended
     EXPECT_EQ(*b.betStats, *a.betStats);
     EXPECT_EQ(*b.achievementUnlockLvl, *a.achievementUnlockLvl);
+    EXPECT_EQ(*b.riverBaseline, *a.riverBaseline);
     ASSERT_TRUE(b.questInfo.has_value());
     EXPECT_TRUE(b.questInfo->empty());
     EXPECT_EQ(b.luckHistory.num, 3);
