@@ -26,10 +26,13 @@
 // credits are not the start less the stakes plus the bookings.
 //
 // Every bonus game played prints a line of its own (scene, target and composed win, prizes, the
-// frog, the bookings of its win, the credits before and after).
+// frog, the bookings of its win, the credits before and after). At each level-up it collects the
+// reward (or, with --check-it-now, takes CHECK IT NOW into the machine the level unlocks and plays
+// on there), and it collects each river step the machine completes; each collected reward is a
+// line of its own.
 //
 //   slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K] [--seed S]
-//            [--feature-spin K] [--store OUTCOME] [--screenshots DIR]
+//            [--feature-spin K] [--store OUTCOME] [--screenshots DIR] [--check-it-now] [--river]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -61,6 +64,7 @@ void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K]\n"
                  "                [--seed S] [--feature-spin K] [--store OUTCOME] [--screenshots DIR]\n"
+                 "                [--check-it-now] [--river]\n"
                  "  --server URL        the game server (default: a local one started in this process)\n"
                  "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
                  "  --bonus-kind K|all  enter the machine of kind K (0..18), or of every kind in turn, and win\n"
@@ -72,7 +76,10 @@ void usage(std::FILE* out) {
                  "                      hits, the bet raised to the feature's minimum first (default: off)\n"
                  "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
-                 "                      the first spin, into DIR\n");
+                 "                      the first spin, into DIR\n"
+                 "  --check-it-now      at a level-up that unlocks the next machine, go there (CHECK IT NOW)\n"
+                 "                      instead of collecting, and play on in it\n"
+                 "  --river             the local game server runs the river event (its rich status)\n");
 }
 
 bool parseInt(const char* text, long low, long high, long& out) {
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
     bridge::PluginOutcome storeOutcome = bridge::PluginOutcome::Succeed;
     bool machineGiven = false, spinsGiven = false;
     std::string bonusKind;
+    bool river = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -123,7 +131,11 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         }
-        if (arg == "--screenshots" && value && *value) {
+        if (arg == "--check-it-now") {
+            options.checkItNow = true;
+        } else if (arg == "--river") {
+            river = true;
+        } else if (arg == "--screenshots" && value && *value) {
             screenshotDir = argv[++i];
         } else if (arg == "--server" && value && *value) {
             options.serverUrl = argv[++i];
@@ -175,12 +187,20 @@ int main(int argc, char** argv) {
         options.forceFirstSpin = true;
         if (!spinsGiven) options.spins = 1;
     }
+    if (river && !options.serverUrl.empty()) {
+        std::fprintf(stderr, "slotgame: --river switches the local game server's river event on; a server given with "
+                             "--server decides for itself\n");
+        return 2;
+    }
     engine::setLogQuiet(true);
 
-    // The game server: the one given, or a local one in this process.
+    // The game server: the one given, or a local one in this process (with the river event when
+    // asked for).
     std::unique_ptr<devserver::DevServer> server;
     if (options.serverUrl.empty()) {
-        server = std::make_unique<devserver::DevServer>();
+        devserver::Options serverOptions;
+        serverOptions.richStatus = river ? 1 : 0;
+        server = std::make_unique<devserver::DevServer>(serverOptions);
         if (!server->start()) {
             std::fprintf(stderr, "slotgame: the local game server did not start: %s\n", server->lastError().c_str());
             return 1;
@@ -229,6 +249,7 @@ int main(int argc, char** argv) {
         session.onCredit = [](double amount, kCreditAddFromType from) {
             if (amount != 0) std::printf("%s\n", BookingRecord::describe(amount, from).c_str());
         };
+        session.onReward = [](const SlotRewardReport& r) { std::printf("%s\n", SlotSession::describe(r).c_str()); };
         session.onNotice = printNotice;
         session.onBonus = [](const BonusReport& r) { std::printf("%s\n", BonusWatch::describe(r).c_str()); };
         session.beforeLeave = [&] {
@@ -240,8 +261,9 @@ int main(int argc, char** argv) {
         if (options.machines.size() > 1) machines = std::to_string(options.machines.size()) + " machines, one of each kind";
         const std::string forced =
             options.bonusEvery > 0 ? ", a bonus forced every " + std::to_string(options.bonusEvery) + " spins" : "";
-        std::printf("slotgame: game server %s%s, %s, %d spins%s%s%s%s, store %s\n", options.serverUrl.c_str(),
-                    server ? " (in this process)" : "", machines.c_str(), options.spins,
+        std::printf("slotgame: game server %s%s%s, %s, %d spins%s%s%s%s, store %s\n", options.serverUrl.c_str(),
+                    server ? " (in this process)" : "", river ? " with the river event" : "",
+                    machines.c_str(), options.spins,
                     options.machines.size() > 1 ? " each" : "", forced.c_str(),
                     options.seeded ? (", seed " + std::to_string(options.seed)).c_str() : "",
                     options.featureSpin > 0
@@ -291,6 +313,7 @@ int main(int argc, char** argv) {
             std::printf("         credits %s -> %s, level %d -> %d, %lu profile uploads\n",
                         numberWithCommas(s.creditsAtStart).c_str(), numberWithCommas(creditsAtEnd).c_str(),
                         s.levelAtStart + 1, s.levelAtEnd + 1, s.profileUploads + (profileUploadsSent - uploadsAtLeave));
+            std::printf("         machine %d: achievements %d of 11\n", s.machineAtEnd, s.achievementsAtEnd);
             std::string booked;
             for (const auto& [from, amount] : s.bookedByReason)
                 booked += (booked.empty() ? "" : ", ") + BookingRecord::reasonName(from) + " " +

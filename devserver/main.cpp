@@ -1,5 +1,5 @@
 // The local game server as its own program:
-//   devserver [--port N] [--data-dir DIR] [--content-dir DIR]
+//   devserver [--port N] [--data-dir DIR] [--content-dir DIR] [--river]
 // It prints the address it listens on and serves until interrupted.
 #include <csignal>
 #include <cstdio>
@@ -17,11 +17,12 @@ void onSignal(int) { stopRequested = 1; }
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: devserver [--port N] [--data-dir DIR] [--content-dir DIR]\n"
+                 "usage: devserver [--port N] [--data-dir DIR] [--content-dir DIR] [--river]\n"
                  "  --port N          TCP port on 127.0.0.1 (default: a free one)\n"
                  "  --data-dir DIR    where the database lives (default: a fresh temporary directory,\n"
                  "                    removed when the server stops)\n"
-                 "  --content-dir DIR reel rules, bonus-game list and asset lists (default: the repository's)\n");
+                 "  --content-dir DIR reel rules, bonus-game list and asset lists (default: the repository's)\n"
+                 "  --river           the river event runs (getPromoTime's rich status is 1)\n");
 }
 }  // namespace
 
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
             options.dataDir = value();
         } else if (arg == "--content-dir") {
             options.contentDir = value();
+        } else if (arg == "--river") {
+            options.richStatus = 1;
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;

@@ -14,6 +14,9 @@
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
+#include "daily/AchievementsLayer.h"
+#include "daily/LevelUpView.h"
+#include "daily/RiverUILayer.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
@@ -246,6 +249,10 @@ bool SlotSession::stepUntilIdle() {
             }
             return fail(why + ")");
         }
+        if (_machineToFollow >= 0) {
+            if (!followToUnlockedMachine()) return false;
+            continue;
+        }
         _lucky.observe();
         if (!_bonus.observe(_player.record(), Director::getInstance()->getTotalTime())) return fail(_bonus.failure());
         if (!stepTapping(frames)) return false;
@@ -257,7 +264,7 @@ bool SlotSession::stepUntilIdle() {
 bool SlotSession::stepTapping(int& frames) {
     // A player taps a popup that waits for a tap, a moment after it shows.
     std::string miss;
-    if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaitingPopup(&miss) && !miss.empty())
+    if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaiting(&miss) && !miss.empty())
         return fail(miss);
     _player.harness().step();
     return true;
@@ -278,6 +285,62 @@ bool SlotSession::collectFreeCoins(Scene*& next) {
     }
     next = director->getRunningScene();
     return true;
+}
+
+namespace {
+
+LevelUpView* levelUpViewOn(GameControllerView* screen) {
+    if (!screen) return nullptr;
+    for (Node* child : screen->getChildren())
+        if (auto* view = dynamic_cast<LevelUpView*>(child)) return view;
+    return nullptr;
+}
+
+}  // namespace
+
+bool SlotSession::tapWaiting(std::string* miss) {
+    GameData& d = _player.record();
+    const int row = locationIndex;
+    RefPtr<LevelUpView> view(levelUpViewOn(screen()));
+    const bool viewUnpaid = view && !view->paid();
+    const double credits = d.credits;
+    const int riverSteps = RiverUILayer::getRiverAchievementDoneCount(row);
+    const bool tapped = tapWaitingPopup(miss);
+    SlotRewardReport r;
+    r.credit = d.credits - credits;
+    r.machine = row;
+    if (tapped && viewUnpaid && view->paid()) {
+        r.level = view->level;
+        r.vipPoints = view->vipPoints;
+        if (view->maxBetLabel) r.maxBet = view->maxBetLabel->getString();
+        r.checkItNow = view->isScheduled("unlockNextWorld");
+        if (r.checkItNow) {
+            r.machine = view->nextRow;
+            _machineToFollow = view->nextRow;
+            _screenLeft = false;
+        }
+        if (onReward) onReward(r);
+    } else if (tapped && RiverUILayer::getRiverAchievementDoneCount(row) > riverSteps) {
+        r.kind = SlotRewardReport::Kind::River;
+        r.step = RiverUILayer::getRiverAchievementDoneCount(row);
+        if (onReward) onReward(r);
+    }
+    return tapped;
+}
+
+bool SlotSession::followToUnlockedMachine() {
+    // First the slot screen leaves the stage, then the unlocked machine's comes in.
+    if (!GameControllerView::slotScreenActive) _screenLeft = true;
+    if (_screenLeft && GameControllerView::slotScreenActive && GameControllerView::getInstance()) {
+        report("machine " + std::to_string(_machineToFollow) + " (" + locationTable[_machineToFollow].name +
+               "): slot screen in");
+        _machineToFollow = -1;
+        return true;
+    }
+    SplashScene* splash = SplashScene::layerOf(Director::getInstance()->getRunningScene());
+    if (splash && splash->stage == SplashScene::Stage::Warning)
+        return fail("the transition scene to the unlocked machine showed the network warning");
+    return stepFrame();
 }
 
 bool SlotSession::raiseBetToFeatureMinimum() {
@@ -409,6 +472,8 @@ bool SlotSession::leave() {
     GameData& d = _player.record();
     _summary.creditsAtEnd = d.credits;
     _summary.levelAtEnd = d.level;
+    _summary.machineAtEnd = locationIndex;
+    _summary.achievementsAtEnd = AchievementsLayer::getAchievementDoneCount(locationIndex);
     _summary.ledgerBooked = d.sessionCreditsTotal - _ledgerAtStart;
     _summary.creditsBought = d.sessionIapCredit - _boughtAtStart;
     _bookings.stop();
@@ -423,6 +488,7 @@ bool SlotSession::leave() {
 }
 
 bool SlotSession::run() {
+    setLevelUpChoosesCheckItNow(_options.checkItNow);
     if (!startUp()) return false;
     const std::vector<int> rows = _options.machines.empty() ? std::vector<int>{_options.machine} : _options.machines;
     for (int row : rows) {
@@ -470,5 +536,16 @@ std::string SlotSession::describe(const SlotSpinReport& r) {
     if (r.won != r.lineWin) line += "  credited " + numberWithCommas(r.won);
     if (r.levelUp) line += "  level up";
     line += "  credits " + numberWithCommas(r.creditsAfter);
+    return line;
+}
+
+std::string SlotSession::describe(const SlotRewardReport& r) {
+    const std::string credit = "credit +" + numberWithCommas(r.credit);
+    if (r.kind == SlotRewardReport::Kind::River)
+        return "river step " + std::to_string(r.step) + " of 10: " + credit + " river";
+    std::string line = "level " + std::to_string(r.level) + ": " + credit + " level-up, +" +
+                       numberWithCommas(r.vipPoints) + " VIP points";
+    if (!r.maxBet.empty()) line += ", max bet " + r.maxBet;
+    if (r.checkItNow) line += ", CHECK IT NOW: machine " + std::to_string(r.machine);
     return line;
 }

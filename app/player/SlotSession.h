@@ -46,6 +46,25 @@ struct SlotSessionOptions : PlayerOptions {
     // does each machine's first spin with forceFirstSpin; the other spins are left as drawn.
     int bonusEvery = 0;
     bool forceFirstSpin = false;
+    // At a level-up that unlocks the next machine the player takes CHECK IT NOW (and plays on in
+    // that machine, which the transition scene brings in) instead of COLLECT.
+    bool checkItNow = false;
+};
+
+// A reward the player collected by a tap: a level-up view's COLLECT or CHECK IT NOW, or a river
+// step's COLLECT.
+struct SlotRewardReport {
+    enum class Kind { LevelUp, River };
+    Kind kind = Kind::LevelUp;
+    double credit = 0;       // what the ledger booked at the tap
+    // Level-up:
+    int level = 0;           // the level reached (1-based)
+    double vipPoints = 0;
+    std::string maxBet;      // the new highest stake the view showed, or empty
+    bool checkItNow = false; // CHECK IT NOW: the player goes on in the unlocked machine
+    int machine = -1;        // the machine played on (the location row)
+    // River:
+    int step = 0;            // the steps collected with this one (1..10)
 };
 
 // One tap of the spin button that started a run, and what the run came to.
@@ -88,6 +107,8 @@ struct SlotSessionSummary {
     double wallSeconds = 0;
     int levelAtStart = 0;
     int levelAtEnd = 0;
+    int machineAtEnd = 0;         // the machine left at the end (CHECK IT NOW may change it)
+    int achievementsAtEnd = 0;    // its achievements done, of 11
     std::string playerId;
     // The credits no longer covered the bet, and the shop (after the lower-bet hint) sold none that
     // did.
@@ -138,6 +159,8 @@ public:
     // Called with the text of every notice the game shows the player about saving progress (the
     // network warning, progress that cannot be saved).
     std::function<void(const std::string&)> onNotice;
+    // Called with every reward the player collected by a tap.
+    std::function<void(const SlotRewardReport&)> onReward;
     // Called at every stage of entering and leaving a machine (the zip, the download label as it
     // changes, the bar, the bonus-game list, the reel-rule files, the scenes that come in), with
     // the game seconds since the program started.
@@ -154,6 +177,9 @@ public:
     static const char* symbolName(int id);
     // The spin as one line of text: bet, the field row by row, line wins, features, credits.
     static std::string describe(const SlotSpinReport& report);
+    // The reward as one line of text ("level 3: credit +6,000 level-up, +5 VIP points, max bet
+    // 12,500"; "river step 1 of 10: credit +200,000 river").
+    static std::string describe(const SlotRewardReport& report);
 
 private:
     bool fail(const std::string& why) { return _player.fail(why); }
@@ -175,6 +201,11 @@ private:
     // The free-coins offer the lobby's sneak-preview button opens for a player who has not had
     // them: the coins collected, and the transition scene the offer goes on to awaited (`next`).
     bool collectFreeCoins(engine::Scene*& next);
+    // A tap on what waits for the player, with a report of the reward it collected.
+    bool tapWaiting(std::string* miss);
+    // After CHECK IT NOW: one step while the slot screen leaves and the transition scene brings in
+    // the unlocked machine; false when the scene stops at its network warning.
+    bool followToUnlockedMachine();
 
     SlotSessionOptions _options;
     PlayerSession _player;
@@ -188,4 +219,6 @@ private:
     double _ledgerAtStart = 0;
     double _boughtAtStart = 0;
     bool _entered = false;
+    int _machineToFollow = -1;                        // CHECK IT NOW was taken for this row
+    bool _screenLeft = false;                         // ... and the slot screen it was taken on has left
 };
