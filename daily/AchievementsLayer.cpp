@@ -183,16 +183,5 @@ void AchievementsLayer::onClose(Ref*) {
     if (_closing) return;
     _closing = true;
     if (closeButton) closeButton->setEnabled(false);
-    if (panel && panel->getParent()) {
-        CommonUtiles::animatePopupClose(panel, 0, CallFunc::create([this] { leave(); }));
-    } else {
-        leave();
-    }
-}
-
-void AchievementsLayer::leave() {
-    retain();
-    if (_owner) _owner->onAction(this, kActionClose, nullptr);
-    removeFromParentAndCleanup(true);
-    release();
+    daily::closePanelThen(panel, [this] { daily::reportCloseAndLeave(this, _owner); });
 }

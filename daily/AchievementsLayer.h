@@ -63,7 +63,6 @@ public:
 
 private:
     void populateList();
-    void leave();
 
     ActionDelegate* _owner = nullptr;
     bool _closing = false;

@@ -1,6 +1,8 @@
 #include "daily/DailyWidgets.h"
 
+#include "catalogue/CommonUtiles.h"
 #include "catalogue/Globals.h"
+#include "engine/Actions.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
@@ -50,6 +52,21 @@ MenuItemImage* makeCloseButton(const MenuCallback& callback) {
         MenuItemImage::create("bonus_common/yellow_x_normal.png", "bonus_common/yellow_x_pressed.png", callback);
     close->setAnchorPoint(Vec2(0.5f, 0.5f));
     return close;
+}
+
+void closePanelThen(Node* panel, const std::function<void()>& then) {
+    if (panel && panel->getParent()) {
+        CommonUtiles::animatePopupClose(panel, 0, CallFunc::create(then));
+    } else {
+        then();
+    }
+}
+
+void reportCloseAndLeave(Node* popup, ActionDelegate* owner) {
+    popup->retain();
+    if (owner) owner->onAction(popup, kActionClose, nullptr);
+    popup->removeFromParentAndCleanup(true);
+    popup->release();
 }
 
 }  // namespace daily

@@ -1,7 +1,9 @@
 #pragma once
 // Small building blocks that the progression popups (achievements, river, level-up) share.
+#include <functional>
 #include <string>
 
+#include "catalogue/ActionDelegate.h"
 #include "engine/Geometry.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
@@ -38,5 +40,12 @@ engine::Label* addLabelAt(engine::Node* parent, const std::string& text, const s
 
 // The yellow close button of the popups (its normal and pressed pictures), anchored at its centre.
 engine::MenuItemImage* makeCloseButton(const engine::MenuCallback& callback);
+
+// Runs `then` once the panel's close animation has run; at once when there is no panel on the
+// screen.
+void closePanelThen(engine::Node* panel, const std::function<void()>& then);
+// Tells the owner (when there is one) kActionClose with the popup as the sender, then removes the
+// popup.
+void reportCloseAndLeave(engine::Node* popup, ActionDelegate* owner);
 
 }  // namespace daily

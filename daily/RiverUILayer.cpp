@@ -227,11 +227,7 @@ void RiverUILayer::update(float dt) {
         if (rewardLabel) rewardLabel->setString(numberWithCommas(0));
         unscheduleUpdate();
         _closing = true;
-        if (panel && panel->getParent()) {
-            CommonUtiles::animatePopupClose(panel, 0, CallFunc::create([this] { finishCollect(); }));
-        } else {
-            finishCollect();
-        }
+        daily::closePanelThen(panel, [this] { finishCollect(); });
         return;
     }
     if (rewardLabel) rewardLabel->setString(numberWithCommas(amountLeft));
@@ -249,16 +245,7 @@ void RiverUILayer::closePopup() {
     if (_closing) return;
     _closing = true;
     unscheduleUpdate();
-    if (panel && panel->getParent()) {
-        CommonUtiles::animatePopupClose(panel, 0, CallFunc::create([this] { leave(); }));
-    } else {
-        leave();
-    }
+    daily::closePanelThen(panel, [this] { leave(); });
 }
 
-void RiverUILayer::leave() {
-    retain();
-    if (delegate) delegate->onAction(this, kActionClose, nullptr);
-    removeFromParentAndCleanup(true);
-    release();
-}
+void RiverUILayer::leave() { daily::reportCloseAndLeave(this, delegate); }

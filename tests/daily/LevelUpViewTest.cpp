@@ -176,7 +176,20 @@ TEST_F(LevelUpScreenTest, WithoutANextMachineTheRewardsComeWithoutThePreview) {
 class LevelUpViewTest : public popuptest::PopupTest {
 protected:
     LevelUpViewTest() : PopupTest(1000) {}
+    void TearDown() override {
+        PopupTest::TearDown();
+        if (!savedHost.empty()) ServerConfig::setHost(savedHost);
+    }
+    // A view reaching level 2 whose next machine (row 1) waits for world 1's pack from the server.
+    LevelUpView* openAgainst(const testsupport::CapturingServer& capture) {
+        savedHost = ServerConfig::host();
+        ServerConfig::setHost(capture.baseUrl());
+        record.level = 1;
+        record.locationUnlocked[0] = true;
+        return LevelUpView::initWithParameters(owner);
+    }
     testsupport::ScopedWritablePath writable;
+    std::string savedHost;
 };
 
 TEST_F(LevelUpViewTest, TheVipPopupFollowsEveryTenthLevel) {
@@ -197,11 +210,7 @@ TEST_F(LevelUpViewTest, TheVipPopupFollowsEveryTenthLevel) {
 TEST_F(LevelUpViewTest, AServerWithoutThePackGetsThreeSpacedRequestsThenCollectShows) {
     testsupport::CapturingServer capture;
     capture.respondWith("not found", 404);
-    const std::string savedHost = ServerConfig::host();
-    ServerConfig::setHost(capture.baseUrl());
-    record.level = 1;
-    record.locationUnlocked[0] = true;
-    LevelUpView* view = LevelUpView::initWithParameters(owner);
+    LevelUpView* view = openAgainst(capture);
     ASSERT_NE(view, nullptr);
     for (int request = 1; request <= LevelUpView::kWorldPackTries; ++request) {
         EXPECT_EQ(view->worldPackRequests(), request);
@@ -220,17 +229,12 @@ TEST_F(LevelUpViewTest, AServerWithoutThePackGetsThreeSpacedRequestsThenCollectS
     for (const auto& r : capture.requests()) EXPECT_EQ(r.path, "/Resources/World1.zip");
     view->collectAction(nullptr);
     EXPECT_EQ(record.credits, 1000 + 4000);
-    ServerConfig::setHost(savedHost);
 }
 
 TEST_F(LevelUpViewTest, LeavingDuringTheDownloadLeavesNoRequestInFlight) {
     testsupport::CapturingServer capture;
     capture.hold();
-    const std::string savedHost = ServerConfig::host();
-    ServerConfig::setHost(capture.baseUrl());
-    record.level = 1;
-    record.locationUnlocked[0] = true;
-    LevelUpView* view = LevelUpView::initWithParameters(owner);
+    LevelUpView* view = openAgainst(capture);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(capture.waitForRequests(1));
     EXPECT_EQ(view->requestsInFlight(), 1u);
@@ -242,7 +246,6 @@ TEST_F(LevelUpViewTest, LeavingDuringTheDownloadLeavesNoRequestInFlight) {
     EXPECT_EQ(view->worldPackRequests(), 1);
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(getWorldAssetsZipFile(1)));
     view->release();
-    ServerConfig::setHost(savedHost);
 }
 
 }  // namespace
