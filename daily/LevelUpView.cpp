@@ -24,6 +24,7 @@
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
 #include "lobby/FacebookInterface.h"
+#include "lobby/LoadingScene.h"
 #include "lobby/SplashScene.h"
 #include "slot/GameControllerView.h"
 #include "slot/features/CoinRain.h"
@@ -39,8 +40,6 @@
 #include "store/VipPopLayer.h"
 
 using namespace engine;
-
-bool isShared = false;
 
 namespace {
 

@@ -19,7 +19,8 @@
 //
 // Without a next machine (all unlocked, an empty row next, a high-roller row next), or when its
 // world pack cannot be had, the view shows the rewards and COLLECT without the preview. Leaving
-// the scene cuts its download loose.
+// the scene cuts its download loose. Its share item flips isShared (lobby/LoadingScene.h), which the
+// loading scene clears at start-up.
 #include <string>
 
 #include "engine/Layer.h"
@@ -34,9 +35,6 @@ class ParticleSystemQuad;
 class ProgressTimer;
 class Sprite;
 }  // namespace engine
-
-// The share toggle of the level-up view (false at start-up; flipped by its share item).
-extern bool isShared;
 
 class LevelUpView : public engine::Layer, private NetworkLayer {
 public:

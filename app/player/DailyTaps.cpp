@@ -1,11 +1,14 @@
 // What waits for the player's tap on the progression screens over the slot screen: the level-up
 // view and the river challenge's popups.
 #include "app/player/PlayerTaps.h"
+#include "catalogue/CommonUtiles.h"
 #include "daily/LevelUpView.h"
 #include "daily/RiverUILayer.h"
 #include "engine/Director.h"
+#include "slot/GameControllerView.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/TestHarness.h"
 
 using namespace engine;
@@ -43,6 +46,8 @@ bool tapLevelUpView(LevelUpView* view, std::string* miss) {
 
 bool tapRiverPopup(RiverUILayer* popup, std::string* miss) {
     if (popup->isClosing() || popup->hasClaimed()) return false;  // closing, or counting the coins down
+    // Its panel opens first (it grows from nothing).
+    if (popup->panel && popup->panel->getActionByTag(CommonUtiles::kPopupActionTag)) return false;
     MenuItem* button = popup->kind == kRiverMap ? popup->closeButton : popup->okButton;
     return ready(button) && tapMenuItem(button, miss);
 }
@@ -54,6 +59,19 @@ void setLevelUpChoosesCheckItNow(bool checkItNow) { checkItNowChosen = checkItNo
 Node* topDailyPopupOn(Node* screen) { return topDailyPopup(screen); }
 
 bool isDailyPopupNode(const Node* node) { return isDailyPopup(node); }
+
+bool dailyPopupOnTop() {
+    GameControllerView* screen = GameControllerView::getInstance();
+    Node* daily = screen ? topDailyPopup(screen) : nullptr;
+    if (!daily) return false;
+    for (Node* child : screen->getChildren()) {
+        if (child == daily || !child->isVisible() || !actionItemIn(child)) continue;
+        if (child->getLocalZOrder() > daily->getLocalZOrder() ||
+            (child->getLocalZOrder() == daily->getLocalZOrder() && child->getOrderOfArrival() > daily->getOrderOfArrival()))
+            return false;
+    }
+    return true;
+}
 
 bool tapDailyWaitingPopup(std::string* miss) {
     Scene* scene = Director::getInstance()->getRunningScene();

@@ -130,6 +130,8 @@ MenuItem* actionItemIn(Node* node) {
 }
 
 bool tapWaitingPopup(std::string* miss) {
+    // What stands on top is tapped first: a progression popup over the others waits for its own tap.
+    if (dailyPopupOnTop()) return tapDailyWaitingPopup(miss);
     for (bool (*tap)(std::string*) : kWaitingPopupTappers)
         if (tap(miss)) return true;
     return false;

@@ -68,6 +68,9 @@ bool tapBonusWaitingPopup(std::string* miss);
 bool tapDailyWaitingPopup(std::string* miss);
 // Whether the player takes CHECK IT NOW when a level-up view offers it (default: COLLECT).
 void setLevelUpChoosesCheckItNow(bool checkItNow);
+// Whether a progression popup stands over every other popup of the slot screen (it waits for its
+// own tap before anything under it can be reached).
+bool dailyPopupOnTop();
 
 // ---- what the areas' screens look like to a player ----
 

@@ -444,6 +444,10 @@ bool SlotSession::leave() {
     if (!_entered) return fail("the machine has not been entered");
     if (!stepUntilIdle()) return false;
     GameControllerView* s = screen();
+    // The home button comes back with the other buttons (after a level-up, 2.6 s after its collect).
+    const double waitStart = Director::getInstance()->getTotalTime();
+    while (s->homeButton && !s->homeButton->isEnabled() && Director::getInstance()->getTotalTime() - waitStart < 10)
+        _player.harness().step();
     std::string miss = "there is none";
     if (!s->homeButton || !tapMenuItem(s->homeButton, &miss)) return fail("the home button could not be tapped: " + miss);
     report("home");

@@ -12,6 +12,7 @@
 #include "daily/LevelUpView.h"
 #include "devserver/DevServer.h"
 #include "engine/HttpClient.h"
+#include "lobby/LoadingScene.h"
 #include "support/DevServerFixture.h"
 #include "tests/slot/SlotScreenFixture.h"
 
