@@ -11,6 +11,7 @@
 #include "engine/MenuItem.h"
 #include "engine/PlaceholderManifest.h"
 #include "state/MachineStats.h"
+#include "store/SpecialOfferLayer.h"
 #include "tests/daily/LevelUpScreenFixture.h"
 
 namespace {
@@ -40,7 +41,12 @@ TEST_F(DailyPlaceholderCoverageTest, TheLevelUpViewThroughAnUnlockAndOnALuckySev
     ASSERT_NE(lucky, nullptr);
     ASSERT_TRUE(stepUntil([&] { return shown(lucky->collectButton); }));
     EXPECT_NE(lucky->luckyIcon, nullptr);
-    lucky->shareAction(nullptr);
+    lucky->shareAction(nullptr);  // no social login: the login offer opens over the view
+    SpecialOfferLayer* login = SpecialOfferLayer::getInstance();
+    ASSERT_NE(login, nullptr);
+    harness.stepSeconds(1);
+    login->closeAction(nullptr);
+    ASSERT_TRUE(stepUntil([] { return SpecialOfferLayer::getInstance() == nullptr; }, 3));
     lucky->shareAction(nullptr);
     ASSERT_TRUE(tapMenuItem(lucky->collectButton, &miss)) << miss;
     ASSERT_TRUE(stepUntilIdle());

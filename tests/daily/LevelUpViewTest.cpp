@@ -11,10 +11,12 @@
 
 #include "app/player/PlayerTaps.h"
 #include "catalogue/AssetAccess.h"
+#include "catalogue/Helpers.h"
 #include "catalogue/ServerConfig.h"
 #include "daily/LevelUpRules.h"
 #include "daily/LevelUpView.h"
 #include "devserver/DevServer.h"
+#include "engine/Clock.h"
 #include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/ProgressTimer.h"
@@ -204,6 +206,34 @@ TEST_F(LevelUpViewTest, TheVipPopupFollowsEveryTenthLevel) {
         EXPECT_EQ(popups, vip ? 1 : 0) << level;
         harness.stepSeconds(1);  // the stand-in closes; the view leaves
         EXPECT_TRUE(owner->getChildren().empty()) << level;
+    }
+}
+
+TEST_F(LevelUpViewTest, LevelSeventeenOnTheWheelDayPaysFiveTimesUntilItsLastSecond) {
+    for (int row = 0; row < 17; ++row) record.locationUnlocked[row] = true;
+    record.level = 16;
+    struct tm day = engine::Clock::localTime();
+    record.mondaySlot = day.tm_wday;
+    const struct { int hour, minute, second; double reward, extra; } cases[] = {
+        {12, 0, 0, 135000, 108000}, {23, 59, 58, 135000, 108000}, {23, 59, 59, 27000, 0},
+    };
+    for (const auto& c : cases) {
+        day.tm_hour = c.hour;
+        day.tm_min = c.minute;
+        day.tm_sec = c.second;
+        day.tm_isdst = -1;
+        engine::Clock::setFixed(static_cast<double>(std::mktime(&day)));
+        LevelUpView* view = LevelUpView::initWithParameters(owner);
+        ASSERT_NE(view, nullptr);
+        view->continueLoadAndAnimate();
+        EXPECT_EQ(view->coinLabel->getString(), numberWithCommas(c.reward)) << c.hour << ":" << c.second;
+        EXPECT_EQ(view->luckyIcon != nullptr, c.extra > 0);
+        const double credits = record.credits;
+        const double bought = record.sessionLevelUpPurchaseCredit;
+        view->collectAction(nullptr);
+        EXPECT_EQ(record.credits - credits, c.reward);
+        EXPECT_EQ(record.sessionLevelUpPurchaseCredit - bought, c.extra) << "the lucky part goes to the ledger as its extra";
+        view->removeFromParentAndCleanup(true);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
+#include "daily/AchievementsLayer.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -222,8 +223,12 @@ TEST_F(CharacterTest, TheQuestFlagHandsTheLocationBackWhenNothingOpensAndWhenThe
     lobby->characterLayer->addChild(builtIn);
     builtIn->onSymbolTap(nullptr);
     EXPECT_EQ(locationIndex, 0);
-    ASSERT_NE(lobby->getChildByTag(200), nullptr);
-    harness.step(2);
+    auto* popup = dynamic_cast<AchievementsLayer*>(lobby->getChildByTag(200));
+    ASSERT_NE(popup, nullptr);
+    harness.stepSeconds(1);
+    EXPECT_EQ(locationIndex, 0) << "open until its close button";
+    popup->onClose(nullptr);
+    harness.stepSeconds(1);
     EXPECT_EQ(lobby->getChildByTag(200), nullptr);
     EXPECT_EQ(locationIndex, 3);
 }
