@@ -129,7 +129,7 @@ private:
     engine::Sprite* addToWindow(const std::string& picture, float x, float y, int z = 0);
     engine::Label* addPadText(engine::Sprite* pad, const std::string& text);
 
-    engine::Node* _backgroundMenu = nullptr;  // the menu of the background (or of its stand-in shield)
+    engine::Node* _backgroundMenu = nullptr;  // the menu of the background (or of the clear shield in its place)
     bool _paid = false;
     int _packRequests = 0;
 };

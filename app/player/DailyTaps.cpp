@@ -5,11 +5,11 @@
 #include "daily/LevelUpView.h"
 #include "daily/RiverUILayer.h"
 #include "engine/Director.h"
-#include "slot/GameControllerView.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TestHarness.h"
+#include "slot/GameControllerView.h"
 
 using namespace engine;
 

@@ -157,20 +157,26 @@ TEST_F(LevelUpScreenTest, TheUnlockLevelUnlocksBeforeAnyTapAndCheckItNowEntersTh
     EXPECT_EQ(record.credits, credits + 6000);
 }
 
-TEST_F(LevelUpScreenTest, WithoutANextMachineTheRewardsComeWithoutThePreview) {
-    for (int row = 0; row < 17; ++row) record.locationUnlocked[row] = true;  // row 17 is empty
-    LevelUpView* view = levelUpAt(4);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->nextRow, -1);
-    ASSERT_TRUE(stepUntil([&] { return shown(view->collectButton); }));
-    EXPECT_EQ(view->nextCharacter, nullptr);
-    EXPECT_EQ(view->spinner, nullptr);
-    EXPECT_EQ(view->worldPackRequests(), 0);
-    const double credits = record.credits;
-    std::string miss;
-    ASSERT_TRUE(tapMenuItem(view->collectButton, &miss)) << miss;
-    EXPECT_EQ(record.credits, credits + 1500 * 6);
-    ASSERT_TRUE(stepUntilIdle());
+TEST_F(LevelUpScreenTest, WithoutANextMachineOrBeforeAHighRollerOneTheRewardsComeWithoutThePreview) {
+    // Row 17 is empty: no next machine. With rows 17-19 marked unlocked the next is Las Vegas (row
+    // 20), a high-roller machine, which is not previewed either.
+    for (const auto& [unlockedRows, next] : {std::pair{17, -1}, std::pair{20, 20}}) {
+        for (int row = 0; row < unlockedRows; ++row) record.locationUnlocked[row] = true;
+        LevelUpView* view = levelUpAt(4);
+        ASSERT_NE(view, nullptr) << next;
+        EXPECT_EQ(view->nextRow, next);
+        ASSERT_TRUE(stepUntil([&] { return shown(view->collectButton); })) << next;
+        EXPECT_EQ(view->nextCharacter, nullptr);
+        EXPECT_EQ(view->nextButton, nullptr);
+        EXPECT_EQ(view->spinner, nullptr);
+        EXPECT_EQ(view->worldPackRequests(), 0);
+        const double credits = record.credits;
+        std::string miss;
+        ASSERT_TRUE(tapMenuItem(view->collectButton, &miss)) << miss;
+        EXPECT_EQ(record.credits, credits + 1500 * 6);
+        EXPECT_FALSE(record.locationUnlocked[21]) << "nothing unlocked by the view";
+        ASSERT_TRUE(stepUntilIdle()) << next;
+    }
 }
 
 // ---- the view alone ----------------------------------------------------------------------------------
