@@ -22,6 +22,7 @@
 #include "slot/reels/ReelGlobals.h"
 #include "state/GameData.h"
 #include "state/WeekdayEvents.h"
+#include "store/MixPanel.h"
 #include "store/TrioOfferLayer.h"
 #include "store/VipOfferLayer.h"
 
@@ -49,10 +50,12 @@ void GameControllerView::gotoShop(Ref* sender) {
         if (TrioOfferLayer* trio = TrioOfferLayer::create(0)) {
             trio->setOwner(this);
             popup = trio;
+            MixPanel::sendIAPWindowOpen("in-game, TrioOfferLayer");
         }
-    } else if (VipOfferLayer* vip = VipOfferLayer::create()) {
-        vip->setOwner(this);
-        popup = vip;
+    } else if (VipOfferLayer* store = VipOfferLayer::create()) {
+        store->setOwner(this);
+        popup = store;
+        MixPanel::sendIAPWindowOpen("in-game ShopTypeVIP");
     }
     if (!popup) {
         enableAllButtons();

@@ -17,6 +17,7 @@
 #include "store/LStoreManager.h"
 #include "store/MixPanel.h"
 #include "store/PurchaseRules.h"
+#include "store/VipOfferLayer.h"
 
 namespace {
 
@@ -137,10 +138,12 @@ void grantFixed(int product, int tier = 0) {
     resultCode(g.code);
 }
 
-// A screen's pack: its credits at its price, VIP points, scratch cards, the event, the save.
+// A screen's pack: its credits at its price, the cards it gives, VIP points, the cards bought,
+// the event, the save.
 void grantPack(const PendingPurchase& p) {
     if (_cData == nullptr) return;
     addCredit(p.credits, kCreditAddFromPurchase, p.price);
+    if (p.freeScratchCards > 0) _cData->scratchCount += p.freeScratchCards;
     if (p.vipPoints > 0) addVipPoints(p.vipPoints);
     if (p.scratchCards > 0) addSpecialItem(kSpecialItemScratcher, p.scratchCards, kItemAddFromPurchase, 0);
     purchaseEvent(p.price, p.credits, (p.label.empty() ? p.productId : p.label).c_str());
@@ -173,7 +176,11 @@ void Iap_Manager::purchasePromoSpin3() { grantFixed(34); }
 void Iap_Manager::purchasePromoTicket1() { grantFixed(35); }
 void Iap_Manager::purchasePromoTicket2() { grantFixed(36); }
 void Iap_Manager::purchasePromoTicket3() { grantFixed(37); }
-void Iap_Manager::purchaseMonthlyCard() { grantFixed(0); }
+void Iap_Manager::purchaseMonthlyCard() {
+    grantFixed(0);
+    // The card is granted whatever screen is open; an open VIP store then closes.
+    if (VipOfferLayer* store = VipOfferLayer::getInstance()) store->purchasedVIP();
+}
 void Iap_Manager::purchaseWheelRespin() { grantFixed(38); }
 
 bool Iap_Manager::purchaseSpins(const char* productId) {

@@ -4,7 +4,8 @@
 // preference store, then the purchase event, the profile upload (saveUserInfo right after every
 // grant) and, last, the result code under "purchase" (CommonUtiles::checkNotification) that
 // open screens poll. LStoreManager calls them for the record it grants; they tell no screen
-// themselves (LStoreManager tells the record's own screen afterwards).
+// themselves (LStoreManager tells the record's own screen afterwards), except that the monthly
+// card, which no screen starts, closes an open VIP store.
 //
 // The Java activity reports purchases it completed itself through the native methods at the end
 // of this file. They may come on the Java thread: each hands its copied arguments to the main
@@ -41,7 +42,7 @@ public:
     static void purchasePromoTicket3();
     // "quenara_monthly_card_1": 5,000,000 credits at 4.99, one scratch card, the daily wheel's
     // timer ("LAST_WHEEL_NEW_TIME") now, the card's purchase flag and credits, its first and last
-    // day today; result code 0.
+    // day today; result code 0. An open VIP store then closes (VipOfferLayer::purchasedVIP).
     static void purchaseMonthlyCard();
     // "wheel_new_respin": books 1.99, saves; result code 38. No event.
     static void purchaseWheelRespin();

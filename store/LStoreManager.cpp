@@ -131,7 +131,7 @@ bool LStoreManager::buyProduct(const PendingPurchase& purchase) {
         }
         if (!(purchase.price > 0) || !std::isfinite(purchase.price) || !(purchase.credits >= 0) ||
             !std::isfinite(purchase.credits) || !(purchase.vipPoints >= 0) || !std::isfinite(purchase.vipPoints) ||
-            purchase.scratchCards < 0) {
+            purchase.scratchCards < 0 || purchase.freeScratchCards < 0) {
             engine::log("LStoreManager: the pack \"%s\" has no valid grant (price %g, credits %g): nothing started",
                         id.c_str(), purchase.price, purchase.credits);
             return false;

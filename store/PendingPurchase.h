@@ -18,14 +18,15 @@
 //   PendingPurchase p = PendingPurchase::forPack(PurchaseScreen::VipStore, row, vipStorePacks[row].productId,
 //                                                credits, vipStorePacks[row].price);
 //   p.vipPoints = vipStorePoints[row];
-//   p.scratchCards = 1;
+//   p.freeScratchCards = 1;
 //   AdsManager::buySaledItem(p);                                  // false: nothing was started
 //
 // A pack's grant, in this order: addCredit(credits, kCreditAddFromPurchase, price) (which books
-// the price once); addVipPoints(vipPoints) when above 0; addSpecialItem(kSpecialItemScratcher,
-// scratchCards, kItemAddFromPurchase, 0) when above 0; the purchase event (label, or the product
-// id when the label is empty; price; credits); saveUserInfo(). A screen's pack writes no result
-// code under "purchase".
+// the price once); freeScratchCards added to GameData::scratchCount when above 0;
+// addVipPoints(vipPoints) when above 0; addSpecialItem(kSpecialItemScratcher, scratchCards,
+// kItemAddFromPurchase, 0) when above 0; the purchase event (label, or the product id when the
+// label is empty; price; credits); saveUserInfo(). A screen's pack writes no result code under
+// "purchase".
 //
 // Hearing how it ends: while it is open, a screen registers with LStoreManager::setScreen for its
 // PurchaseScreen kind. After a grant (and its save) the purchase handling calls the `purchased`
@@ -58,7 +59,8 @@ struct PendingPurchase {
     double credits = 0;
     double price = 0;       // dollars; a pack with no price above 0 is not started
     double vipPoints = 0;
-    int scratchCards = 0;
+    int scratchCards = 0;      // scratch cards bought with the pack (addSpecialItem)
+    int freeScratchCards = 0;  // cards given with it: into GameData::scratchCount alone, not booked as bought
     std::string label;      // the purchase event's label; empty: the product id
 
     // A screen's pack with its credits and price.

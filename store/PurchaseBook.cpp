@@ -21,6 +21,7 @@ Value recordValue(const PendingPurchase& r) {
     m["price"] = r.price;
     m["vipPoints"] = r.vipPoints;
     m["scratchCards"] = r.scratchCards;
+    m["freeScratchCards"] = r.freeScratchCards;
     m["label"] = r.label;
     m["number"] = static_cast<double>(r.number);
     m["state"] = static_cast<int>(r.state);
@@ -57,6 +58,7 @@ bool recordFrom(const ValueMap& m, PendingPurchase& r) {
     r.price = number(m, "price");
     r.vipPoints = number(m, "vipPoints");
     r.scratchCards = clampToInt32(number(m, "scratchCards"));
+    r.freeScratchCards = clampToInt32(number(m, "freeScratchCards"));
     r.label = text(m, "label");
     r.state = clampToInt32(number(m, "state")) == 1 ? PendingPurchase::State::Granted : PendingPurchase::State::Open;
     const int path = clampToInt32(number(m, "path"));

@@ -1,11 +1,31 @@
 #pragma once
-// The VIP promotion popup, shown after the level-up of every tenth level.
-// Until the popup itself is built it closes on its first frame and reports kActionClose to its
-// owner (ClosingPopupLayer): nothing is shown, paid or booked.
-#include "catalogue/ClosingPopupLayer.h"
+// The VIP promotion popup, which the level-up view opens on reaching every tenth level: it shows
+// the VIP store level of the player's level (GameData::level / 10 + 1). Its play button opens the
+// VIP store in its place (same parent, z 100), its close button closes it.
+#include "engine/Layer.h"
+#include "state/NetworkLayer.h"
 
-class VipPopLayer : public ClosingPopupLayer {
+namespace engine {
+class Label;
+class Sprite;
+}  // namespace engine
+
+class VipPopLayer : public engine::Layer, public NetworkLayer {
 public:
     static VipPopLayer* create();
     bool init() override;
+
+    // The play button: the VIP store opens on the parent at z 100 and this popup removes itself at
+    // once; GameData::iapOpenTimes + 1, the window name, the profile saved.
+    void onClickPlay(engine::Ref* sender);
+    // The close button.
+    void onClickClose(engine::Ref* sender);
+
+    // The background; every element hangs on it.
+    engine::Sprite* popup = nullptr;
+    // The store level shown.
+    engine::Label* levelLabel = nullptr;
+
+private:
+    bool closing = false;
 };

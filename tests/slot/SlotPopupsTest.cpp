@@ -86,9 +86,10 @@ TEST_F(SlotPopupsTest, TheShopOpensTheTrioOfferOrTheVipStore) {
         EXPECT_EQ(countChildren<TrioOfferLayer>(), c.trio ? 1 : 0);
         EXPECT_EQ(countChildren<VipOfferLayer>(), c.trio ? 0 : 1);
         EXPECT_FALSE(s->spinButton->isEnabled());
-        // The player closes the trio offer; the VIP store's stand-in closes by itself. Either
-        // reports, and the buttons come back.
+        // The player closes the trio offer or the VIP store by its close button. Either reports,
+        // and the buttons come back.
         if (TrioOfferLayer* trio = TrioOfferLayer::getInstance()) trio->closeAction(nullptr);
+        if (VipOfferLayer* store = VipOfferLayer::getInstance()) store->onClickClose(nullptr);
         harness.stepSeconds(1.0);
         EXPECT_EQ(countChildren<TrioOfferLayer>() + countChildren<VipOfferLayer>(), 0);
         EXPECT_TRUE(s->spinButton->isEnabled());
