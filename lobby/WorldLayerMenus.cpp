@@ -541,10 +541,8 @@ void WorldLayer::onVideoClick(Ref*) {
 
 void WorldLayer::onVIPInfoClick(Ref*) {
     playEffect(kClickSound);
-    VipOverviewLayer* overview = VipOverviewLayer::create();
-    if (!overview) return;
-    overview->setOwner(this);
-    addChild(overview, kSidePopupZOrder, kSidePopupTag);
+    // The overview tells nobody when it closes.
+    if (VipOverviewLayer* overview = VipOverviewLayer::create()) addChild(overview, kSidePopupZOrder, kSidePopupTag);
 }
 
 void WorldLayer::onMenuClick(Ref*) {

@@ -82,11 +82,12 @@ bool VipBenefitLayer::init() {
     back->setPosition(Vec2(567, 73));
     const Size size = back->getContentSize();
     addText(back, "BACK", 24, Vec2(size.width * 0.5f, size.height * 0.55f), kButtonTextColour);
+    backButton = back;
     Menu* backMenu = Menu::create(back);
     backMenu->setPosition(Vec2::ZERO);
     popup->addChild(backMenu);
-    MenuItemSprite* closeButton = imageButton("vip_overview/x_normal.png", "vip_overview/x_pressed.png",
-                                              [this](Ref* sender) { onClose(sender); });
+    closeButton = imageButton("vip_overview/x_normal.png", "vip_overview/x_pressed.png",
+                              [this](Ref* sender) { onClose(sender); });
     closeButton->setPosition(Vec2(975, 541));
     Menu* closeMenu = Menu::create(closeButton);
     closeMenu->setPosition(Vec2::ZERO);

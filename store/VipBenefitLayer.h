@@ -8,6 +8,7 @@
 #include "state/NetworkLayer.h"
 
 namespace engine {
+class MenuItem;
 class ScrollView;
 class Sprite;
 }  // namespace engine
@@ -34,7 +35,8 @@ public:
     engine::ScrollView* scroller = nullptr;
     // The frame around the player's column.
     engine::Sprite* playerFrame = nullptr;
-
-private:
+    engine::MenuItem* backButton = nullptr;
+    engine::MenuItem* closeButton = nullptr;
+    // Its close animation has started (to close or to switch).
     bool closing = false;
 };

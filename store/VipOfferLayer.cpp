@@ -40,7 +40,10 @@ void showCredits() {
         if (slot->creditsLabel) slot->creditsLabel->setString(numberWithCommas(_cData->credits));
         return;
     }
-    if (WorldLayer* lobby = WorldLayer::getInstance()) lobby->updateCreditNotification();
+    if (WorldLayer* lobby = WorldLayer::getInstance()) {
+        if (_cData->worldMode == kVipRoomWorld) lobby->updateVipLevelAndPoints();
+        lobby->updateCredits();
+    }
 }
 
 }  // namespace
@@ -126,12 +129,12 @@ void VipOfferLayer::build() {
     addText(popup, "TOTAL CREDITS", 20, Vec2(700, 545), kLilac);
     addText(popup, "PRICE", 20, Vec2(880, 545), kLilac);
 
-    MenuItemSprite* buy = imageButton("vip_offer/buy_now_norm.png", "vip_offer/buy_now_pressed.png",
-                                      [this](Ref* sender) { onClickBuy(sender); });
-    buy->setPosition(Vec2(560, 145));
-    packMenu->addChild(buy);
-    const Size buySize = buy->getContentSize();
-    addText(buy, "BUY NOW!", 25, Vec2(buySize.width / 2, buySize.height / 2));
+    buyButton = imageButton("vip_offer/buy_now_norm.png", "vip_offer/buy_now_pressed.png",
+                            [this](Ref* sender) { onClickBuy(sender); });
+    buyButton->setPosition(Vec2(560, 145));
+    packMenu->addChild(buyButton);
+    const Size buySize = buyButton->getContentSize();
+    addText(buyButton, "BUY NOW!", 25, Vec2(buySize.width / 2, buySize.height / 2));
 
     addPicture(popup, "vip_offer/secure_payment.png", Vec2(410, 145), 1);
     addPicture(popup, "vip_offer/scratch.png", Vec2(698, 145));
@@ -142,8 +145,8 @@ void VipOfferLayer::build() {
     addPicture(popup, "vip_offer/best_value.png", Vec2(992, 490));
     addPicture(popup, "vip_offer/popular_value.png", Vec2(985, 344));
 
-    MenuItemSprite* closeButton = imageButton("vip_offer/x_norm.png", "vip_offer/x_pressed.png",
-                                              [this](Ref* sender) { onClickClose(sender); });
+    closeButton = imageButton("vip_offer/x_norm.png", "vip_offer/x_pressed.png",
+                              [this](Ref* sender) { onClickClose(sender); });
     closeButton->setPosition(Vec2(950, 560));
     Menu* closeMenu = Menu::create(closeButton);
     closeMenu->setPosition(Vec2::ZERO);

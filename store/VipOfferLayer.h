@@ -26,6 +26,7 @@
 
 namespace engine {
 class Menu;
+class MenuItem;
 class Sprite;
 }  // namespace engine
 
@@ -72,6 +73,8 @@ public:
     ActionDelegate* owner = nullptr;
     // The six pack rows (tags 1..6) and the buy button.
     engine::Menu* packMenu = nullptr;
+    engine::MenuItem* buyButton = nullptr;
+    engine::MenuItem* closeButton = nullptr;
     // The pack whose purchase was started last: its credits, price and VIP points (0 before a
     // purchase has started).
     double chosenCredits = 0;

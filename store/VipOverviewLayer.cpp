@@ -104,11 +104,13 @@ bool VipOverviewLayer::init() {
     benefits->setPosition(Vec2(567, 40));
     const Size size = benefits->getContentSize();
     addText(benefits, "BENEFITS", 24, Vec2(size.width * 0.5f, size.height * 0.55f), kButtonTextColour);
-    MenuItemSprite* closeButton = imageButton("vip_overview/x_normal.png", "vip_overview/x_pressed.png",
-                                              [this](Ref* sender) { onClose(sender); });
-    closeButton->setScale(kScale);
-    closeButton->setPosition(Vec2(980, 530));
-    Menu* menu = Menu::create(benefits, closeButton);
+    MenuItemSprite* close = imageButton("vip_overview/x_normal.png", "vip_overview/x_pressed.png",
+                                        [this](Ref* sender) { onClose(sender); });
+    close->setScale(kScale);
+    close->setPosition(Vec2(980, 530));
+    benefitsButton = benefits;
+    closeButton = close;
+    Menu* menu = Menu::create(benefits, close);
     menu->setPosition(Vec2::ZERO);
     popup->addChild(menu);
 

@@ -13,6 +13,7 @@
 
 namespace engine {
 class Label;
+class MenuItem;
 class ProgressTimer;
 class Sprite;
 }  // namespace engine
@@ -38,7 +39,8 @@ public:
     engine::Label* nextTierName = nullptr;
     // "NEXT VIP LEVEL: ... POINTS"; null at the top level.
     engine::Label* nextLevelLabel = nullptr;
-
-private:
+    engine::MenuItem* benefitsButton = nullptr;
+    engine::MenuItem* closeButton = nullptr;
+    // Its close animation has started (to close or to switch).
     bool closing = false;
 };

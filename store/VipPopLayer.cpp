@@ -33,10 +33,12 @@ bool VipPopLayer::init() {
     MenuItemSprite* play = imageButton("vip_popup/vip_check_normal.png", "vip_popup/vip_check_press.png",
                                        [this](Ref* sender) { onClickPlay(sender); });
     play->setPosition(Vec2(568, 142));
-    MenuItemSprite* closeButton = imageButton("vip_popup/vip_close_normal.png", "vip_popup/vip_close_press.png",
-                                              [this](Ref* sender) { onClickClose(sender); });
-    closeButton->setPosition(Vec2(797, 541));
-    Menu* menu = Menu::create(play, closeButton);
+    MenuItemSprite* close = imageButton("vip_popup/vip_close_normal.png", "vip_popup/vip_close_press.png",
+                                        [this](Ref* sender) { onClickClose(sender); });
+    close->setPosition(Vec2(797, 541));
+    playButton = play;
+    closeButton = close;
+    Menu* menu = Menu::create(play, close);
     menu->setPosition(Vec2::ZERO);
     popup->addChild(menu);
 

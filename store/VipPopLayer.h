@@ -7,6 +7,7 @@
 
 namespace engine {
 class Label;
+class MenuItem;
 class Sprite;
 }  // namespace engine
 
@@ -25,7 +26,8 @@ public:
     engine::Sprite* popup = nullptr;
     // The store level shown.
     engine::Label* levelLabel = nullptr;
-
-private:
+    engine::MenuItem* playButton = nullptr;
+    engine::MenuItem* closeButton = nullptr;
+    // It has been played or its close animation has started.
     bool closing = false;
 };

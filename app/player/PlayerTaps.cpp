@@ -22,10 +22,12 @@ using namespace engine;
 
 namespace {
 
-// Asked in this order; an area adds its tapper here.
+// Asked in this order; an area adds its tapper here. The store's popups come before the slot
+// screen's: over the slot screen they stand at the z-order of its tutorial windows.
 bool (*const kWaitingPopupTappers[])(std::string*) = {
     tapOfferWaitingPopup,
     tapBonusWaitingPopup,
+    tapStoreWaitingPopup,
     tapSlotWaitingPopup,
     tapLuckyWaitingPopup,
     tapStoreWaitingPopup,

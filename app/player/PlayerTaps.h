@@ -55,7 +55,8 @@ bool tapSlotWaitingPopup(std::string* miss);
 // or the right object (drawn from the player's own generator, seeded by setLuckyPickSeed).
 bool tapLuckyWaitingPopup(std::string* miss);
 void setLuckyPickSeed(uint32_t seed);
-// The store's popups: the review prompt is put off (its later button) once it waits for an answer.
+// The store's popups: the review prompt is put off (its later button) once it waits for an answer;
+// an open VIP store, VIP overview, benefits table or promotion popup is closed by its close button.
 bool tapStoreWaitingPopup(std::string* miss);
 
 // The bonus road: the bonus overlay once it takes the tap, a bonus scene's tutorial, else the

@@ -1,10 +1,17 @@
 // What waits for the player's tap among the store's popups: the review prompt, which the player
-// puts off.
+// puts off, and the VIP store and the VIP overview, benefits and promotion popups, each closed by
+// its close button (a player who buys nothing there; the session that buys taps the store's rows
+// and BUY itself).
 #include "app/player/PlayerTaps.h"
 #include "engine/Director.h"
+#include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "slot/GameControllerView.h"
 #include "store/AskReviewScene.h"
+#include "store/VipBenefitLayer.h"
+#include "store/VipOfferLayer.h"
+#include "store/VipOverviewLayer.h"
+#include "store/VipPopLayer.h"
 
 using namespace engine;
 
@@ -15,9 +22,26 @@ AskReviewScene* reviewPromptOver(Node* screen) {
     return nullptr;
 }
 
+namespace {
+
+// The close button of an open VIP screen in the subtree that has not begun to close, or null.
+MenuItem* openVipScreenClose(Node* node) {
+    if (!node || !node->isRunning()) return nullptr;
+    if (auto* s = dynamic_cast<VipOfferLayer*>(node)) return s->closing ? nullptr : s->closeButton;
+    if (auto* s = dynamic_cast<VipOverviewLayer*>(node)) return s->closing ? nullptr : s->closeButton;
+    if (auto* s = dynamic_cast<VipBenefitLayer*>(node)) return s->closing ? nullptr : s->closeButton;
+    if (auto* s = dynamic_cast<VipPopLayer*>(node)) return s->closing ? nullptr : s->closeButton;
+    for (Node* child : node->getChildren())
+        if (MenuItem* close = openVipScreenClose(child)) return close;
+    return nullptr;
+}
+
+}  // namespace
+
 bool tapStoreWaitingPopup(std::string* miss) {
     AskReviewScene* prompt = reviewPromptOver(GameControllerView::getInstance());
     if (!prompt) prompt = reviewPromptOver(Director::getInstance()->getRunningScene());
-    if (!prompt || !prompt->waiting()) return false;
-    return tapMenuItem(prompt->laterButton, miss);
+    if (prompt && prompt->waiting()) return tapMenuItem(prompt->laterButton, miss);
+    MenuItem* close = openVipScreenClose(Director::getInstance()->getRunningScene());
+    return close && tapMenuItem(close, miss);
 }

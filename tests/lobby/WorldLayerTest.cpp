@@ -19,6 +19,7 @@
 #include "lobby/SplashScene.h"
 #include "state/QDUserDefaults.h"
 #include "state/WeekdayEvents.h"
+#include "store/VipOverviewLayer.h"
 
 namespace lobbytest {
 namespace {
@@ -500,8 +501,10 @@ TEST_F(WorldLayerTest, PopupsGiveTheButtonsBackWhateverTheyReport) {
     EXPECT_TRUE(lobby->coinButton->isEnabled());
     EXPECT_EQ(record.iapOpenTimes, opened + 1);
     lobby->onVIPInfoClick(lobby->vipInfoButton);
-    EXPECT_NE(lobby->getChildByTag(101), nullptr);
-    harness.step(2);
+    auto* overview = dynamic_cast<VipOverviewLayer*>(lobby->getChildByTag(101));
+    ASSERT_NE(overview, nullptr);
+    overview->onClose(nullptr);
+    harness.stepSeconds(0.8);
     EXPECT_EQ(lobby->getChildByTag(101), nullptr);
     expectButtons(lobby, true);
 }

@@ -14,8 +14,6 @@
 #include "engine/MenuItem.h"
 #include "engine/PlaceholderManifest.h"
 #include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
 #include "store/SpecialOfferLayer.h"
 #include "store/StoreFixture.h"
 #include "store/VipBenefitLayer.h"
@@ -87,18 +85,6 @@ protected:
     void tap(engine::MenuItem* item) {
         std::string miss;
         EXPECT_TRUE(tapMenuItem(item, &miss)) << miss;
-    }
-
-    // The button in the subtree whose picture is the file, or null.
-    static engine::MenuItem* button(engine::Node* root, const std::string& picture) {
-        if (!root) return nullptr;
-        if (auto* item = dynamic_cast<engine::MenuItemSprite*>(root)) {
-            auto* normal = dynamic_cast<engine::Sprite*>(item->getNormalImage());
-            if (normal && normal->getTexture() && normal->getTexture()->getPath() == picture) return item;
-        }
-        for (engine::Node* c : root->getChildren())
-            if (engine::MenuItem* found = button(c, picture)) return found;
-        return nullptr;
     }
 
     // A pack row of an open store, and its total as shown.

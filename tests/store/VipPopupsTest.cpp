@@ -5,6 +5,7 @@
 
 #include "engine/ProgressTimer.h"
 #include "engine/ScrollView.h"
+#include "engine/Sprite.h"
 #include "state/ProfileSync.h"
 #include "store/VipFixture.h"
 
@@ -113,8 +114,8 @@ TEST_F(VipPopupsTest, BenefitsAndBackSwitchOnTheSameParentReadingTheRecordAfresh
     record.vipPoint = 500;
     VipOverviewLayer* overview = open(VipOverviewLayer::create(), 101);
     ASSERT_NE(overview, nullptr);
-    tap(button(overview, "vip_overview/button_benefit.png"));
-    tap(button(overview, "vip_overview/button_benefit.png"));  // a second tap while it closes opens nothing more
+    tap(overview->benefitsButton);
+    tap(overview->benefitsButton);  // a second tap while it closes opens nothing more
     harness.stepSeconds(0.8);
     EXPECT_EQ(host->child<VipOverviewLayer>(), nullptr);
     VipBenefitLayer* table = host->child<VipBenefitLayer>();
@@ -122,14 +123,14 @@ TEST_F(VipPopupsTest, BenefitsAndBackSwitchOnTheSameParentReadingTheRecordAfresh
     harness.stepSeconds(0.8);
 
     record.vipPoint = 1000;
-    tap(button(table, "vip_benefits/back_button.png"));
+    tap(table->backButton);
     harness.stepSeconds(1.6);
     EXPECT_EQ(host->child<VipBenefitLayer>(), nullptr);
     overview = host->child<VipOverviewLayer>();
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overview->percentLabel->getString(), "50%");
 
-    tap(button(overview, "vip_overview/x_normal.png"));
+    tap(overview->closeButton);
     harness.stepSeconds(0.8);
     EXPECT_EQ(host->getChildrenCount(), 0u);
     EXPECT_EQ(host->added, (std::vector<std::string>{"VipOverviewLayer 101", "VipBenefitLayer 100", "VipOverviewLayer 100"}));
@@ -149,7 +150,7 @@ TEST_F(VipPopupsTest, ThePromotionShowsTheStoreLevelAndPlayOpensTheStoreInItsPla
     const unsigned long saves = profileUploadsSent;
     VipPopLayer* promotion = open(VipPopLayer::create());
     ASSERT_NE(promotion, nullptr);
-    tap(button(promotion, "vip_popup/vip_check_normal.png"));
+    tap(promotion->playButton);
     EXPECT_EQ(host->child<VipPopLayer>(), nullptr);
     EXPECT_NE(host->child<VipOfferLayer>(), nullptr);
     EXPECT_EQ(host->added.back(), "VipOfferLayer 100");
@@ -161,7 +162,7 @@ TEST_F(VipPopupsTest, ThePromotionShowsTheStoreLevelAndPlayOpensTheStoreInItsPla
     // Its close removes it and opens nothing.
     host->added.clear();
     promotion = open(VipPopLayer::create());
-    tap(button(promotion, "vip_popup/vip_close_normal.png"));
+    tap(promotion->closeButton);
     harness.stepSeconds(0.8);
     EXPECT_EQ(host->child<VipPopLayer>(), nullptr);
     EXPECT_EQ(host->added, std::vector<std::string>{"VipPopLayer 100"});

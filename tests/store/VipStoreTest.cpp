@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr const char* kBuy = "vip_offer/buy_now_norm.png";
-constexpr const char* kClose = "vip_offer/x_norm.png";
-
 class VipStoreTest : public viptest::VipTest {
 protected:
     VipOfferLayer* openStore() {
@@ -20,7 +17,7 @@ protected:
     // Taps row i and BUY.
     void buy(VipOfferLayer* vip, int i) {
         tap(row(vip, i));
-        tap(button(vip, kBuy));
+        tap(vip->buyButton);
     }
 
     // Frames until the store has left the host (its close animation), at most two seconds.
@@ -101,8 +98,8 @@ TEST_F(VipStoreTest, OnePurchaseAtATimeAndTheFirstPackIsGrantedAndLabelled) {
     store()->setDelivery(bridge::PluginDelivery::Held);
     VipOfferLayer* vip = openStore();
     ASSERT_NE(vip, nullptr);
-    tap(button(vip, kBuy));  // the default row 2
-    tap(button(vip, kBuy));
+    tap(vip->buyButton);  // the default row 2
+    tap(vip->buyButton);
     buy(vip, 0);
     EXPECT_EQ(vip->selectedPack, 0);
     EXPECT_EQ(store()->purchases(), std::vector<std::string>{"Saled_Coin_Pack_5"});
@@ -135,10 +132,10 @@ TEST_F(VipStoreTest, CloseFailureAndCloseWhilePendingOpenTheCancelOfferAndThePen
         VipOfferLayer* vip = openStore();
         ASSERT_NE(vip, nullptr);
         if (how == How::CloseButton) {
-            tap(button(vip, kClose));
+            tap(vip->closeButton);
         } else {
-            tap(button(vip, kBuy));
-            if (how == How::CloseWhilePending) tap(button(vip, kClose));
+            tap(vip->buyButton);
+            if (how == How::CloseWhilePending) tap(vip->closeButton);
         }
         ASSERT_TRUE(closed());
         EXPECT_EQ(host->heard, std::vector<int>{kActionClose});
