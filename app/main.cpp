@@ -14,12 +14,16 @@
 //
 // The offers the game shows on the way are played as a player would: a locked machine's free coins
 // collected on the way in, the trio offer's video watched once and its left column bought from the
-// local store (whose outcome --store chooses), the other offers closed. Before leaving the machine
-// the player opens the settings from the slot screen's menu (sounds, music, notifications, sharing,
-// restore, the information page and its first address, the close, the stored switches printed),
-// then the review prompt from the menu, which it rates; a review prompt a win brings up it puts
-// off. Back where the player is, it buys the lizard bank and reports the purchases, the restore
-// requests, the offers, the rewarded videos and the Java activity's calls.
+// local store (whose outcome --store chooses), the other offers closed. Before the machine it looks
+// at the lobby's VIP information (the overview, the benefits table and back) and buys the VIP
+// store's default row through the lobby's shop button; out of credits as a payer it buys the same
+// row in the VIP store the slot screen opens. Before leaving the machine the player opens the
+// settings from the slot screen's menu (sounds, music, notifications, sharing, restore, the
+// information page and its first address, the close, the stored switches printed), then the review
+// prompt from the menu, which it rates; a review prompt a win brings up it puts off. Back where the
+// player is, it buys the lizard bank, then opens the lobby's shop and closes it (the purchase-cancel
+// offer comes and is closed), and reports the purchases, the restore requests, the offers, the VIP
+// tier and points, the rewarded videos and the Java activity's calls.
 //
 // Each pick of a lucky challenge and each booking of the credits ledger while the machine is played
 // is printed as it is made; the summary gives the bookings per reason and fails the run when the
@@ -256,6 +260,13 @@ int main(int argc, char** argv) {
             return store.playSlotMenu(session, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
         };
         session.player().onStartUpStage = printStage;
+        // The VIP screens before the machine: the lobby's VIP information and the store's default
+        // row.
+        std::string vipAtStart;
+        session.beforeMachine = [&] {
+            vipAtStart = StorePlay::vipStanding(session.record());
+            return store.playLobbyBeforeMachine(session, session.summary().restoreProblem.empty());
+        };
         std::string machines = "machine " + std::to_string(options.machine);
         if (options.machines.size() == 1) machines = "machine " + std::to_string(options.machines.front());
         if (options.machines.size() > 1) machines = std::to_string(options.machines.size()) + " machines, one of each kind";
@@ -289,6 +300,9 @@ int main(int argc, char** argv) {
                 session.player().fail(line);
             }
         }
+        // Back in the lobby: the shop opened and closed.
+        if (ok && !store.playLobbyAfterMachine(session)) ok = false;
+        printStoreLines();
         const SlotSessionSummary& s = session.summary();
         if (!ok) {
             std::fflush(stdout);
@@ -314,6 +328,7 @@ int main(int argc, char** argv) {
                         numberWithCommas(s.creditsAtStart).c_str(), numberWithCommas(creditsAtEnd).c_str(),
                         s.levelAtStart + 1, s.levelAtEnd + 1, s.profileUploads + (profileUploadsSent - uploadsAtLeave));
             std::printf("         machine %d: achievements %d of 11\n", s.machineAtEnd, s.achievementsAtEnd);
+            std::printf("         VIP %s -> %s\n", vipAtStart.c_str(), StorePlay::vipStanding(record).c_str());
             std::string booked;
             for (const auto& [from, amount] : s.bookedByReason)
                 booked += (booked.empty() ? "" : ", ") + BookingRecord::reasonName(from) + " " +

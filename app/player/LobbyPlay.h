@@ -65,5 +65,6 @@ private:
     Step _step;
     Report _report;
     std::string _why;
-    uint64_t _readyAtSceneChange = ~uint64_t(0);  // the director's scene changes when a lobby was last ready
+    // The director's scene changes when a lobby was last ready (for every LobbyPlay of the run).
+    static inline uint64_t _readyAtSceneChange = ~uint64_t(0);
 };

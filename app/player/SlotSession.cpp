@@ -494,6 +494,7 @@ bool SlotSession::leave() {
 bool SlotSession::run() {
     setLevelUpChoosesCheckItNow(_options.checkItNow);
     if (!startUp()) return false;
+    if (beforeMachine && !beforeMachine()) return false;
     const std::vector<int> rows = _options.machines.empty() ? std::vector<int>{_options.machine} : _options.machines;
     for (int row : rows) {
         if (!enterMachine(row)) return false;

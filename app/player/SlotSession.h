@@ -147,6 +147,9 @@ public:
     // Asked, before the player taps a popup that waits for a tap, whether it taps something of its
     // own there instead (a video button, say); true when it did.
     std::function<bool()> onWaitingPopup;
+    // Called in the lobby once the game is up, before the machine is entered; false stops the run
+    // (with the player's error).
+    std::function<bool()> beforeMachine;
     // Called for every pick of the lucky challenge once it is settled, and for every booking of the
     // credits ledger while the machine is played, as it is made.
     std::function<void(const LuckyPickReport&)> onLuckyPick;
@@ -173,6 +176,13 @@ public:
     const SlotSessionSummary& summary() const { return _summary; }
     const std::string& error() const { return _player.error(); }
 
+    // A line of onStage, at the game time of now.
+    void report(const std::string& stage);
+    // One step of entering or leaving, or of play in the lobby: a frame, or, while a request is in
+    // flight, the next answer (so the game clock stands still while the server works); while a zip
+    // download runs, frames without game time. False when the server does not answer in time.
+    bool stepFrame();
+
     // The symbol name of an id ("L1" .. "JL", "OB" for the orb, "??" outside).
     static const char* symbolName(int id);
     // The spin as one line of text: bet, the field row by row, line wins, features, credits.
@@ -186,11 +196,6 @@ private:
     // Frames until the slot screen takes a spin again (or the time is up).
     bool stepUntilIdle();
     bool screenIdle() const;
-    void report(const std::string& stage);
-    // One step of entering or leaving: a frame, or, while a request is in flight, the next answer
-    // (so the game clock stands still while the server works); while a zip download runs, frames
-    // without game time. False when the server does not answer in time.
-    bool stepFrame();
     // Frames until the lobby is the running scene.
     bool stepUntilLobby(double seconds);
     // Taps the bet-plus button until the bet reaches the side feature's minimum.

@@ -255,6 +255,13 @@ void StorePlay::installActivity() {
     _installed = true;
 }
 
+bool StorePlay::awaitStoreAnswer(PlayerSession& player) {
+    LStoreManager* manager = LStoreManager::sharedInstance();
+    for (int frame = 0; frame < 600 && (manager->purchaseWaiting() || manager->reportsWaiting() > 0); ++frame)
+        player.harness().step();
+    return !manager->purchaseWaiting();
+}
+
 bool StorePlay::onWaitingPopup() {
     watchOffers();
     // The first trio offer's video button, before its purchase.
@@ -265,6 +272,7 @@ bool StorePlay::onWaitingPopup() {
         _scratchBeforeVideo = _cData ? _cData->scratchCount : 0;
         return tapMenuItem(trio->videoButton, &_videoMiss);
     }
+    if (buyInSlotStore()) return true;
     const ResultsShow* results = ResultsShow::mInstance;
     if (_videoTapped) {
         if (!_videoCounted && results == _videoPopup && results && results->isVideoRewarded()) {
@@ -331,16 +339,21 @@ void StorePlay::endOffer() {
     if (r && r->state == PendingPurchase::State::Granted) {
         ++_offersBought;
         _vipPointsGained += r->vipPoints;
-        _scratchCardsGained += r->scratchCards;
-        std::string line = "purchase " + id + ": +" + numberWithCommas(r->credits) + " credits";
-        if (r->vipPoints > 0) line += ", +" + numberWithCommas(r->vipPoints) + " VIP points";
-        if (r->scratchCards > 0) line += ", +" + std::to_string(r->scratchCards) + " scratch cards";
-        _lines.push_back(line + ", " + dollars(r->price) + " (" + r->transactionId + ")");
+        _scratchCardsGained += r->scratchCards + r->freeScratchCards;
+        _lines.push_back(grantLine(id, *r));
         return;
     }
     ++_offersClosed;
     const char* how = r ? "no answer from the store" : _outcome == bridge::PluginOutcome::Fail ? "failed" : "cancelled";
     _lines.push_back("purchase " + id + ": " + how + ", nothing granted; " + w.name + " closed");
+}
+
+std::string StorePlay::grantLine(const std::string& productId, const PendingPurchase& r) {
+    std::string line = "purchase " + productId + ": +" + numberWithCommas(r.credits) + " credits";
+    if (r.vipPoints > 0) line += ", +" + numberWithCommas(r.vipPoints) + " VIP points";
+    if (const int cards = r.scratchCards + r.freeScratchCards; cards > 0)
+        line += ", +" + std::to_string(cards) + (cards == 1 ? " scratch card" : " scratch cards");
+    return line + ", " + dollars(r.price) + " (" + r.transactionId + ")";
 }
 
 bool StorePlay::buyLizardBank(PlayerSession& player, std::string& line) {
@@ -353,9 +366,7 @@ bool StorePlay::buyLizardBank(PlayerSession& player, std::string& line) {
         return false;
     }
     const long long number = manager->lastStarted();
-    for (int frame = 0; frame < 600 && (manager->purchaseWaiting() || manager->reportsWaiting() > 0); ++frame)
-        player.harness().step();
-    if (manager->purchaseWaiting()) {
+    if (!awaitStoreAnswer(player)) {
         line = "purchase " + id + ": the store did not answer";
         return false;
     }

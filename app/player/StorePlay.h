@@ -17,17 +17,30 @@
 //   (sounds off and on, music off and on, notifications on, sharing, restore, the information
 //   page and its first address, the close), then the review prompt opened from the menu and rated.
 //   A review prompt that a win brings up is put off by the player's taps (tapStoreWaitingPopup).
+// - The VIP screens (StoreVipPlay.cpp): before the machine the lobby's VIP information is looked at
+//   (the overview, its BENEFITS, the benefits table, BACK, the overview's close) and the VIP store
+//   the lobby's shop button opens buys its default row; after the machine the shop is opened and
+//   closed, and the purchase-cancel offer that follows is closed; a payer out of credits on the
+//   slot screen buys the default row of the VIP store the spin button opens. Their lines go to
+//   takeLines too.
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bridge/PluginKit.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Node;
+}
 
 class PlayerSession;
 class ResultsShow;
 class SlotSession;
+class VipOfferLayer;
 struct GameData;
+struct PendingPurchase;
 
 struct StorePlaySummary {
     int purchases = 0;          // GameData::purchaseTimes gained
@@ -61,7 +74,7 @@ public:
     // Taps the first video button met, once (the results popup's, and the first trio offer's);
     // true when it tapped.
     bool onWaitingPopup();
-    // Lines about the offers met since the last call.
+    // Lines about the offers and the VIP screens met since the last call.
     std::vector<std::string> takeLines();
 
     // Not empty: the video button did not take the tap (what took it instead).
@@ -79,6 +92,20 @@ public:
 
     static const char* outcomeName(bridge::PluginOutcome outcome);
 
+    // ---- the VIP screens ----
+    // In the lobby, before the machine: the VIP information, then the store's default row bought
+    // (unless `buy` is false: the player's progress cannot be saved). False (the session's error)
+    // when a step could not be done.
+    bool playLobbyBeforeMachine(SlotSession& session, bool buy);
+    // Back in the lobby: the shop opened and closed, then the purchase-cancel offer closed.
+    bool playLobbyAfterMachine(SlotSession& session);
+    // "SAPPHIRE, 0 points": the record's VIP tier and points.
+    static std::string vipStanding(const GameData& record);
+    // "purchase Saled_Coin_Pack_5: +2,875,000 credits, +2,500 VIP points, +1 scratch card, $29.99
+    // (local-1)": what a granted pack gave (the cards given and bought), under the id asked of the
+    // store.
+    static std::string grantLine(const std::string& productId, const PendingPurchase& granted);
+
 private:
     // An offer followed from when it was seen until it is gone.
     struct WatchedOffer {
@@ -91,6 +118,20 @@ private:
     };
     void watchOffers();
     void endOffer();
+    // The VIP store on the slot screen: its default row's BUY tapped once; while its purchase waits,
+    // nothing else is tapped; its line once it is answered. True when it tapped or waits.
+    bool buyInSlotStore();
+    // The store's default row bought and its answer, grant and save waited for, or its failure and
+    // the purchase-cancel offer that follows; its line is kept.
+    bool buyInStore(SlotSession& session, VipOfferLayer* store);
+    // The line of a VIP store purchase started at record `number` once it has been answered, with
+    // the VIP standing after a grant.
+    std::string answerLine(long long number, const std::string& productId) const;
+    // Frames until the closing VIP store has gone and the purchase-cancel offer its close opens on
+    // the parent has come and gone (tapped away when it waits for the player).
+    bool closeCancelOffer(SlotSession& session, engine::Node* parent);
+    // Frames while the store's answer to a purchase is awaited (at most 600); false when none came.
+    static bool awaitStoreAnswer(PlayerSession& player);
 
     bridge::PluginOutcome _outcome;
     std::map<std::string, int> _calls;
@@ -109,4 +150,7 @@ private:
     bool _freeCoinsCollected = false;
     double _vipPointsGained = 0;
     int _scratchCardsGained = 0;
+    engine::RefPtr<engine::Ref> _slotStoreBoughtIn;
+    long long _slotPurchase = 0;
+    std::string _slotPurchaseId;
 };

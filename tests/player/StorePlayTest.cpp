@@ -1,11 +1,12 @@
 // The store part of `make run` against the local game server: the first video button met is
 // tapped and pays, the lizard bank and the trio offers are bought by the chosen outcome, the free
-// coins of a sneak preview are collected, and the server ends up with the client's credits and the
-// store with no unfinished transaction; the settings and the review prompt are played from the
-// slot screen's menu.
+// coins of a sneak preview are collected, the VIP screens are looked at and the VIP store's default
+// row bought, and the server ends up with the client's credits and the store with no unfinished
+// transaction; the settings and the review prompt are played from the slot screen's menu.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ServerUser.h"
 #include "app/player/SlotSession.h"
 #include "app/player/StorePlay.h"
+#include "bridge/StorePlugin.h"
 #include "catalogue/Globals.h"
 #include "engine/UserDefault.h"
 #include "state/GameData.h"
@@ -192,12 +194,15 @@ TEST_F(StorePlayTest, OutOfCreditsTheShopSellsANeverPayingPlayerTheTrioOfferAndA
         EXPECT_TRUE(saw("purchase new_offer_pack: +840,000 credits"));
         EXPECT_DOUBLE_EQ(d.totalMoneySpent, 14.99);
 
-        // Short again as a payer: the shop is the VIP store, whose stand-in sells nothing yet.
+        // Short again as a payer: the shop is the VIP store, whose default row is bought.
         d.credits = 1000;
-        EXPECT_FALSE(session.playSpin(nullptr));
-        EXPECT_TRUE(session.summary().stoppedForCredits);
-        EXPECT_DOUBLE_EQ(d.totalMoneySpent, 14.99);
-        EXPECT_EQ(session.summary().spins, 1);
+        lines.clear();
+        ASSERT_TRUE(session.playSpin(nullptr)) << session.error();
+        take(store);
+        EXPECT_FALSE(session.summary().stoppedForCredits);
+        EXPECT_TRUE(saw("purchase Saled_Coin_Pack_5: +2,875,000 credits, +2,500 VIP points, +1 scratch card, $29.99"));
+        EXPECT_DOUBLE_EQ(d.totalMoneySpent, 14.99 + 29.99);
+        EXPECT_EQ(session.summary().spins, 2);
     }
 }
 
@@ -272,3 +277,78 @@ TEST_F(StorePlayTest, SlotMenuSettingsAndReviewPrompts) {
 }
 
 }  // namespace
+
+// The VIP screens as `make run` plays them: the lobby's VIP information and the store's default
+// row before the machine (the server then holds the credits and the VIP standing), a payer out of
+// credits buying the same row in the store the slot screen opens and playing on, and the shop
+// opened and closed back in the lobby; a failing store closes and its purchase-cancel offer is
+// closed, and a player who never paid stops when the credits run out.
+TEST_F(StorePlayTest, TheVipScreensInTheLobbyAndTheStoreOfAPayerOutOfCredits) {
+    for (bridge::PluginOutcome outcome : {bridge::PluginOutcome::Succeed, bridge::PluginOutcome::Fail}) {
+        const bool paid = outcome == bridge::PluginOutcome::Succeed;
+        SCOPED_TRACE(StorePlay::outcomeName(outcome));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        SlotSessionOptions o;
+        o.serverUrl = server().baseUrl();
+        o.writableDir = dir;
+        o.spins = 10;
+        o.seeded = true;
+        o.seed = 1;
+        SlotSession session(o);
+        StorePlay store(outcome);
+        play(session, store);
+        lines.clear();
+        double serverCredits = -1;
+        int serverVipLevel = -1, serverVipPoint = -1;
+        session.beforeMachine = [&] {
+            if (!store.playLobbyBeforeMachine(session, true)) return false;
+            rapidjson::Document user = slottest::serverUser(session.player().playerId());
+            if (user.IsObject() && user.HasMember("credit") && user.HasMember("vipLevel") && user.HasMember("vipPoint")) {
+                serverCredits = user["credit"].GetDouble();
+                serverVipLevel = user["vipLevel"].GetInt();
+                serverVipPoint = user["vipPoint"].GetInt();
+            }
+            // Less than the first bet is left.
+            session.record().credits = 1000;
+            return true;
+        };
+        ASSERT_TRUE(session.run()) << session.error();
+        ASSERT_TRUE(store.playLobbyAfterMachine(session)) << session.error();
+        take(store);
+
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "VIP SAPPHIRE, 0 points, 0% to EMERALD");
+        if (paid) {
+            EXPECT_EQ(lines[1].rfind("purchase Saled_Coin_Pack_5: +2,875,000 credits, +2,500 VIP points, +1 scratch card, "
+                                     "$29.99 (local-",
+                                     0),
+                      0u)
+                << lines[1];
+            EXPECT_NE(lines[1].find("; VIP EMERALD, 500 points"), std::string::npos) << lines[1];
+            EXPECT_DOUBLE_EQ(serverCredits, 250000 + 2875000);
+            EXPECT_EQ(serverVipLevel, 1);
+            EXPECT_EQ(serverVipPoint, 500);
+            // Out of credits: the store the slot screen opened, its row 2 bought at EMERALD's 15 %, the
+            // spins played on.
+            EXPECT_FALSE(session.summary().stoppedForCredits);
+            EXPECT_EQ(session.summary().spins, 10);
+            EXPECT_EQ(session.record().purchaseTimes, 2);
+            EXPECT_EQ(session.record().vipPoint, 3000);
+            EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.rfind("purchase Saled_Coin_Pack_5: +3,306,250 credits", 0) == 0 &&
+                                                                    l.find("VIP EMERALD, 3,000 points") != std::string::npos; }),
+                      lines.end());
+        } else {
+            ASSERT_GE(lines.size(), 3u);
+            EXPECT_EQ(lines[1], "purchase Saled_Coin_Pack_5: failed, nothing granted; the VIP store closed");
+            EXPECT_EQ(lines[2], "the purchase-cancel offer closed");
+            EXPECT_TRUE(session.summary().stoppedForCredits);
+            EXPECT_EQ(session.record().purchaseTimes, 0);
+        }
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "the VIP store closed without a purchase");
+        EXPECT_EQ(lines.back(), "the purchase-cancel offer closed");
+        EXPECT_EQ(bridge::LocalStorePlugin::getInstance()->unfinishedTransactions().size(), 0u);
+    }
+}

@@ -1,0 +1,231 @@
+// The headless player at the VIP screens: the lobby's VIP information and shop, and the VIP store
+// the slot screen opens when a payer runs out of credits (StorePlay.h).
+#include <cstdio>
+
+#include "app/player/LobbyPlay.h"
+#include "app/player/PlayerSession.h"
+#include "app/player/PlayerTaps.h"
+#include "app/player/SlotSession.h"
+#include "app/player/StorePlay.h"
+#include "catalogue/Helpers.h"
+#include "catalogue/Rules.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/MenuItem.h"
+#include "engine/Scheduler.h"
+#include "engine/TestHarness.h"
+#include "lobby/WorldLayer.h"
+#include "slot/GameControllerView.h"
+#include "state/GameData.h"
+#include "store/LStoreManager.h"
+#include "store/SpecialOfferLayer.h"
+#include "store/VipBenefitLayer.h"
+#include "store/VipOfferLayer.h"
+#include "store/VipOverviewLayer.h"
+
+using namespace engine;
+
+namespace {
+
+// Longer than a popup's open or close animation.
+constexpr double kAnimationSeconds = 0.8;
+constexpr double kPopupWaitSeconds = 5;
+
+double now() { return Director::getInstance()->getTotalTime(); }
+
+// Frames of the session until the condition holds, within the game seconds.
+bool stepUntil(SlotSession& session, const std::function<bool()>& done, double seconds) {
+    const double start = now();
+    while (!done()) {
+        if (now() - start > seconds || !session.stepFrame()) return false;
+    }
+    return true;
+}
+
+// Frames of the session for the game seconds.
+bool stepFor(SlotSession& session, double seconds) {
+    const double end = now() + seconds;
+    return stepUntil(session, [end] { return now() >= end; }, seconds + 1);
+}
+
+template <typename T>
+T* childOf(Node* parent) {
+    if (!parent) return nullptr;
+    for (Node* child : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(child)) return t;
+    return nullptr;
+}
+
+// The purchase-cancel offer among the parent's children.
+bool cancelOfferOn(Node* parent) {
+    if (!parent) return false;
+    for (Node* child : parent->getChildren())
+        if (auto* offer = dynamic_cast<SpecialOfferLayer*>(child); offer && offer->kind == kOfferPurchaseCancel) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string StorePlay::vipStanding(const GameData& record) {
+    return std::string(vipTierFor(record.vipLevel).name) + ", " + numberWithCommas(record.vipPoint) + " points";
+}
+
+std::string StorePlay::answerLine(long long number, const std::string& productId) const {
+    const PendingPurchase* r = LStoreManager::sharedInstance()->book().find(number);
+    if (r && r->state == PendingPurchase::State::Granted && _cData)
+        return grantLine(productId, *r) + "; VIP " + vipStanding(*_cData);
+    return "purchase " + productId + ": " + (_outcome == bridge::PluginOutcome::Fail ? "failed" : "cancelled") +
+           ", nothing granted";
+}
+
+bool StorePlay::closeCancelOffer(SlotSession& session, Node* parent) {
+    // Looked for after each frame's actions (the store's close adds the offer), before its timers,
+    // so that an offer that closes within its first frame is seen too.
+    bool seen = false;
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    scheduler->scheduleUpdate([&seen, parent](float) { seen = seen || cancelOfferOn(parent); }, &seen,
+                              Scheduler::PRIORITY_NON_SYSTEM_MIN, false);
+    struct Unschedule {
+        Scheduler* scheduler;
+        const void* target;
+        ~Unschedule() { scheduler->unscheduleUpdate(target); }
+    } unschedule{scheduler, &seen};
+    const double start = now();
+    int frames = 0;
+    while (VipOfferLayer::getInstance() || cancelOfferOn(parent)) {
+        seen = seen || cancelOfferOn(parent);
+        watchOffers();
+        if (now() - start > kPopupWaitSeconds) break;
+        std::string miss;
+        if (seen && ++frames % 30 == 0 && !tapWaitingPopup(&miss) && !miss.empty())
+            return session.player().fail("the purchase-cancel offer could not be closed: " + miss);
+        if (!session.stepFrame()) return false;
+        seen = seen || cancelOfferOn(parent);
+    }
+    if (VipOfferLayer::getInstance()) return session.player().fail("the VIP store did not close");
+    if (cancelOfferOn(parent)) return session.player().fail("the purchase-cancel offer did not close");
+    if (!seen) return session.player().fail("the VIP store's close opened no purchase-cancel offer");
+    watchOffers();
+    return true;
+}
+
+bool StorePlay::buyInStore(SlotSession& session, VipOfferLayer* store) {
+    PlayerSession& player = session.player();
+    LStoreManager* manager = LStoreManager::sharedInstance();
+    const int row = store->selectedPack;
+    const std::string id = vipOfferPacks[row].productId;
+    Node* parent = store->getParent();
+    const long long before = manager->lastStarted();
+    std::string miss;
+    if (!tapMenuItem(store->buyButton, &miss)) return player.fail("the VIP store's BUY NOW! could not be tapped: " + miss);
+    session.report("BUY NOW! (row " + std::to_string(row) + ")");
+    if (manager->lastStarted() == before) return player.fail("purchase " + id + ": not started");
+    const long long number = manager->lastStarted();
+    if (!awaitStoreAnswer(player)) return player.fail("purchase " + id + ": the store did not answer");
+    std::string line = answerLine(number, id);
+    const PendingPurchase* granted = manager->book().find(number);
+    if (granted && granted->state == PendingPurchase::State::Granted) {
+        // The store closes by itself and opens nothing; the save reaches the server.
+        if (!stepUntil(session, [] { return VipOfferLayer::getInstance() == nullptr; }, kPopupWaitSeconds))
+            return player.fail("the VIP store did not close after its purchase");
+        if (cancelOfferOn(parent)) return player.fail("the VIP store's purchase opened the purchase-cancel offer");
+        _lines.push_back(line);
+        if (!player.finishProfileUploads()) return false;
+        player.harness().step(3);
+        return true;
+    }
+    // The failure closes the store, which opens the purchase-cancel offer.
+    _lines.push_back(line + "; the VIP store closed");
+    return closeCancelOffer(session, parent);
+}
+
+bool StorePlay::playLobbyBeforeMachine(SlotSession& session, bool buy) {
+    PlayerSession& player = session.player();
+    LobbyPlay lobby([&session] { return session.stepFrame(); }, [&session](const std::string& s) { session.report(s); });
+    if (!lobby.waitUntilReady()) return player.fail(lobby.why());
+    WorldLayer* world = LobbyPlay::lobbyShown();
+    if (!world) return player.fail("the lobby is not shown");
+    std::string miss;
+
+    // The VIP information: the overview, its benefits table and back, then its close.
+    if (!tapMenuItem(world->vipInfoButton, &miss)) return player.fail("the VIP information button could not be tapped: " + miss);
+    VipOverviewLayer* overview = childOf<VipOverviewLayer>(world);
+    if (!overview) return player.fail("the VIP information button opened no VIP overview");
+    if (!stepFor(session, kAnimationSeconds)) return false;
+    session.report("the VIP information button: the VIP overview");
+    std::string standing = "VIP " + vipStanding(player.record()) + ", " + overview->percentLabel->getString();
+    if (overview->nextTierName) standing += " to " + overview->nextTierName->getString();
+    _lines.push_back(standing);
+    if (!tapMenuItem(overview->benefitsButton, &miss)) return player.fail("BENEFITS could not be tapped: " + miss);
+    if (!stepUntil(session, [world] { return childOf<VipBenefitLayer>(world) && !childOf<VipOverviewLayer>(world); },
+                   kPopupWaitSeconds))
+        return player.fail("BENEFITS did not open the VIP benefits table");
+    if (!stepFor(session, kAnimationSeconds)) return false;
+    session.report("BENEFITS: the VIP benefits table");
+    if (!tapMenuItem(childOf<VipBenefitLayer>(world)->backButton, &miss)) return player.fail("BACK could not be tapped: " + miss);
+    if (!stepUntil(session, [world] { return childOf<VipOverviewLayer>(world) && !childOf<VipBenefitLayer>(world); },
+                   kPopupWaitSeconds))
+        return player.fail("BACK did not open the VIP overview");
+    if (!stepFor(session, kAnimationSeconds)) return false;
+    session.report("BACK: the VIP overview");
+    if (!tapMenuItem(childOf<VipOverviewLayer>(world)->closeButton, &miss))
+        return player.fail("the VIP overview's close button could not be tapped: " + miss);
+    if (!stepUntil(session, [world] { return !childOf<VipOverviewLayer>(world); }, kPopupWaitSeconds))
+        return player.fail("the VIP overview did not close");
+    session.report("the VIP overview closed");
+    if (!buy) return true;
+
+    // The shop: the VIP store's default row.
+    if (!tapMenuItem(world->coinButton, &miss)) return player.fail("the shop button could not be tapped: " + miss);
+    if (!stepUntil(session, [] { return VipOfferLayer::getInstance() != nullptr; }, kPopupWaitSeconds))
+        return player.fail("the shop button opened no VIP store");
+    if (!stepFor(session, kAnimationSeconds)) return false;
+    session.report("the shop button: the VIP store, STORE REWARDS LEVEL " +
+                   std::to_string(VipOfferLayer::getInstance()->openedVipLevel + 1));
+    return buyInStore(session, VipOfferLayer::getInstance());
+}
+
+bool StorePlay::playLobbyAfterMachine(SlotSession& session) {
+    PlayerSession& player = session.player();
+    LobbyPlay lobby([&session] { return session.stepFrame(); }, [&session](const std::string& s) { session.report(s); });
+    if (!lobby.waitUntilReady()) return player.fail(lobby.why());
+    WorldLayer* world = LobbyPlay::lobbyShown();
+    if (!world) return player.fail("the lobby is not shown");
+    std::string miss;
+    if (!tapMenuItem(world->coinButton, &miss)) return player.fail("the shop button could not be tapped: " + miss);
+    if (!stepUntil(session, [] { return VipOfferLayer::getInstance() != nullptr; }, kPopupWaitSeconds))
+        return player.fail("the shop button opened no VIP store");
+    if (!stepFor(session, kAnimationSeconds)) return false;
+    session.report("the shop button: the VIP store");
+    if (!tapMenuItem(VipOfferLayer::getInstance()->closeButton, &miss))
+        return player.fail("the VIP store's close button could not be tapped: " + miss);
+    _lines.push_back("the VIP store closed without a purchase");
+    session.report("the VIP store's close button");
+    return closeCancelOffer(session, world);
+}
+
+bool StorePlay::buyInSlotStore() {
+    LStoreManager* manager = LStoreManager::sharedInstance();
+    if (_slotPurchase != 0) {
+        if (manager->purchaseWaiting() || manager->reportsWaiting() > 0) return true;
+        const std::string line = answerLine(_slotPurchase, _slotPurchaseId);
+        _slotPurchase = 0;
+        _lines.push_back(line);
+        return true;
+    }
+    GameControllerView* screen = GameControllerView::getInstance();
+    VipOfferLayer* store = VipOfferLayer::getInstance();
+    if (!screen || !store || store->getParent() != screen || store->closing || !store->isRunning() ||
+        store == _slotStoreBoughtIn.get())
+        return false;
+    // One try at each store; kept, so that a later store is not taken for it.
+    _slotStoreBoughtIn = store;
+    const long long before = manager->lastStarted();
+    std::string miss;
+    if (!tapMenuItem(store->buyButton, &miss)) return false;
+    if (manager->lastStarted() == before) return true;
+    _slotPurchase = manager->lastStarted();
+    _slotPurchaseId = vipOfferPacks[store->selectedPack].productId;
+    _lines.push_back("the VIP store the slot screen opened: BUY NOW! (row " + std::to_string(store->selectedPack) + ")");
+    return true;
+}
