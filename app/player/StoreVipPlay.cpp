@@ -139,66 +139,65 @@ bool StorePlay::buyInStore(SlotSession& session, VipOfferLayer* store) {
     return closeCancelOffer(session, parent);
 }
 
+namespace {
+
+// The lobby once it takes touches (its daily-bonus answer in), or null (the session's error).
+WorldLayer* readyLobby(SlotSession& session) {
+    LobbyPlay lobby([&session] { return session.stepFrame(); }, [&session](const std::string& s) { session.report(s); });
+    if (!lobby.waitUntilReady()) return session.player().fail(lobby.why()), nullptr;
+    WorldLayer* world = LobbyPlay::lobbyShown();
+    if (!world) session.player().fail("the lobby is not shown");
+    return world;
+}
+
+// Taps the button, then frames until what it leads to is there (`done`) and has opened; the stage
+// is reported. False (the session's error) when either does not come.
+bool tapThen(SlotSession& session, MenuItem* button, const std::string& name, const std::function<bool()>& done,
+             const std::string& stage) {
+    std::string miss;
+    if (!tapMenuItem(button, &miss)) return session.player().fail(name + " could not be tapped: " + miss);
+    if (!stepUntil(session, done, kPopupWaitSeconds))
+        return session.player().fail(name + " was tapped, but " + stage + " did not come");
+    if (!stepFor(session, kAnimationSeconds)) return false;
+    session.report(name + ": " + stage);
+    return true;
+}
+
+bool storeOpen() { return VipOfferLayer::getInstance() != nullptr; }
+
+}  // namespace
+
 bool StorePlay::playLobbyBeforeMachine(SlotSession& session, bool buy) {
     PlayerSession& player = session.player();
-    LobbyPlay lobby([&session] { return session.stepFrame(); }, [&session](const std::string& s) { session.report(s); });
-    if (!lobby.waitUntilReady()) return player.fail(lobby.why());
-    WorldLayer* world = LobbyPlay::lobbyShown();
-    if (!world) return player.fail("the lobby is not shown");
-    std::string miss;
+    WorldLayer* world = readyLobby(session);
+    if (!world) return false;
 
     // The VIP information: the overview, its benefits table and back, then its close.
-    if (!tapMenuItem(world->vipInfoButton, &miss)) return player.fail("the VIP information button could not be tapped: " + miss);
+    auto overviewOnly = [world] { return childOf<VipOverviewLayer>(world) && !childOf<VipBenefitLayer>(world); };
+    auto tableOnly = [world] { return childOf<VipBenefitLayer>(world) && !childOf<VipOverviewLayer>(world); };
+    if (!tapThen(session, world->vipInfoButton, "the VIP information button", overviewOnly, "the VIP overview")) return false;
     VipOverviewLayer* overview = childOf<VipOverviewLayer>(world);
-    if (!overview) return player.fail("the VIP information button opened no VIP overview");
-    if (!stepFor(session, kAnimationSeconds)) return false;
-    session.report("the VIP information button: the VIP overview");
     std::string standing = "VIP " + vipStanding(player.record()) + ", " + overview->percentLabel->getString();
     if (overview->nextTierName) standing += " to " + overview->nextTierName->getString();
     _lines.push_back(standing);
-    if (!tapMenuItem(overview->benefitsButton, &miss)) return player.fail("BENEFITS could not be tapped: " + miss);
-    if (!stepUntil(session, [world] { return childOf<VipBenefitLayer>(world) && !childOf<VipOverviewLayer>(world); },
-                   kPopupWaitSeconds))
-        return player.fail("BENEFITS did not open the VIP benefits table");
-    if (!stepFor(session, kAnimationSeconds)) return false;
-    session.report("BENEFITS: the VIP benefits table");
-    if (!tapMenuItem(childOf<VipBenefitLayer>(world)->backButton, &miss)) return player.fail("BACK could not be tapped: " + miss);
-    if (!stepUntil(session, [world] { return childOf<VipOverviewLayer>(world) && !childOf<VipBenefitLayer>(world); },
-                   kPopupWaitSeconds))
-        return player.fail("BACK did not open the VIP overview");
-    if (!stepFor(session, kAnimationSeconds)) return false;
-    session.report("BACK: the VIP overview");
-    if (!tapMenuItem(childOf<VipOverviewLayer>(world)->closeButton, &miss))
-        return player.fail("the VIP overview's close button could not be tapped: " + miss);
-    if (!stepUntil(session, [world] { return !childOf<VipOverviewLayer>(world); }, kPopupWaitSeconds))
-        return player.fail("the VIP overview did not close");
-    session.report("the VIP overview closed");
+    if (!tapThen(session, overview->benefitsButton, "BENEFITS", tableOnly, "the VIP benefits table") ||
+        !tapThen(session, childOf<VipBenefitLayer>(world)->backButton, "BACK", overviewOnly, "the VIP overview") ||
+        !tapThen(session, childOf<VipOverviewLayer>(world)->closeButton, "the VIP overview's close button",
+                 [world] { return !childOf<VipOverviewLayer>(world); }, "the lobby"))
+        return false;
     if (!buy) return true;
 
     // The shop: the VIP store's default row.
-    if (!tapMenuItem(world->coinButton, &miss)) return player.fail("the shop button could not be tapped: " + miss);
-    if (!stepUntil(session, [] { return VipOfferLayer::getInstance() != nullptr; }, kPopupWaitSeconds))
-        return player.fail("the shop button opened no VIP store");
-    if (!stepFor(session, kAnimationSeconds)) return false;
-    session.report("the shop button: the VIP store, STORE REWARDS LEVEL " +
-                   std::to_string(VipOfferLayer::getInstance()->openedVipLevel + 1));
+    if (!tapThen(session, world->coinButton, "the shop button", storeOpen, "the VIP store")) return false;
     return buyInStore(session, VipOfferLayer::getInstance());
 }
 
 bool StorePlay::playLobbyAfterMachine(SlotSession& session) {
-    PlayerSession& player = session.player();
-    LobbyPlay lobby([&session] { return session.stepFrame(); }, [&session](const std::string& s) { session.report(s); });
-    if (!lobby.waitUntilReady()) return player.fail(lobby.why());
-    WorldLayer* world = LobbyPlay::lobbyShown();
-    if (!world) return player.fail("the lobby is not shown");
+    WorldLayer* world = readyLobby(session);
+    if (!world || !tapThen(session, world->coinButton, "the shop button", storeOpen, "the VIP store")) return false;
     std::string miss;
-    if (!tapMenuItem(world->coinButton, &miss)) return player.fail("the shop button could not be tapped: " + miss);
-    if (!stepUntil(session, [] { return VipOfferLayer::getInstance() != nullptr; }, kPopupWaitSeconds))
-        return player.fail("the shop button opened no VIP store");
-    if (!stepFor(session, kAnimationSeconds)) return false;
-    session.report("the shop button: the VIP store");
     if (!tapMenuItem(VipOfferLayer::getInstance()->closeButton, &miss))
-        return player.fail("the VIP store's close button could not be tapped: " + miss);
+        return session.player().fail("the VIP store's close button could not be tapped: " + miss);
     _lines.push_back("the VIP store closed without a purchase");
     session.report("the VIP store's close button");
     return closeCancelOffer(session, world);
