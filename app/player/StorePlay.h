@@ -130,6 +130,11 @@ private:
     // Frames until the closing VIP store has gone and the purchase-cancel offer its close opens on
     // the parent has come and gone (tapped away when it waits for the player).
     bool closeCancelOffer(SlotSession& session, engine::Node* parent);
+    // A line of the VIP screens, after those of the offers that ended before it.
+    void keepLine(const std::string& line) {
+        watchOffers();
+        _lines.push_back(line);
+    }
     // Frames while the store's answer to a purchase is awaited (at most 600); false when none came.
     static bool awaitStoreAnswer(PlayerSession& player);
 

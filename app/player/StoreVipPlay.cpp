@@ -1,7 +1,5 @@
 // The headless player at the VIP screens: the lobby's VIP information and shop, and the VIP store
 // the slot screen opens when a payer runs out of credits (StorePlay.h).
-#include <cstdio>
-
 #include "app/player/LobbyPlay.h"
 #include "app/player/PlayerSession.h"
 #include "app/player/PlayerTaps.h"
@@ -129,13 +127,13 @@ bool StorePlay::buyInStore(SlotSession& session, VipOfferLayer* store) {
         if (!stepUntil(session, [] { return VipOfferLayer::getInstance() == nullptr; }, kPopupWaitSeconds))
             return player.fail("the VIP store did not close after its purchase");
         if (cancelOfferOn(parent)) return player.fail("the VIP store's purchase opened the purchase-cancel offer");
-        _lines.push_back(line);
+        keepLine(line);
         if (!player.finishProfileUploads()) return false;
         player.harness().step(3);
         return true;
     }
     // The failure closes the store, which opens the purchase-cancel offer.
-    _lines.push_back(line + "; the VIP store closed");
+    keepLine(line + "; the VIP store closed");
     return closeCancelOffer(session, parent);
 }
 
@@ -179,7 +177,7 @@ bool StorePlay::playLobbyBeforeMachine(SlotSession& session, bool buy) {
     VipOverviewLayer* overview = childOf<VipOverviewLayer>(world);
     std::string standing = "VIP " + vipStanding(player.record()) + ", " + overview->percentLabel->getString();
     if (overview->nextTierName) standing += " to " + overview->nextTierName->getString();
-    _lines.push_back(standing);
+    keepLine(standing);
     if (!tapThen(session, overview->benefitsButton, "BENEFITS", tableOnly, "the VIP benefits table") ||
         !tapThen(session, childOf<VipBenefitLayer>(world)->backButton, "BACK", overviewOnly, "the VIP overview") ||
         !tapThen(session, childOf<VipOverviewLayer>(world)->closeButton, "the VIP overview's close button",
@@ -198,8 +196,8 @@ bool StorePlay::playLobbyAfterMachine(SlotSession& session) {
     std::string miss;
     if (!tapMenuItem(VipOfferLayer::getInstance()->closeButton, &miss))
         return session.player().fail("the VIP store's close button could not be tapped: " + miss);
-    _lines.push_back("the VIP store closed without a purchase");
     session.report("the VIP store's close button");
+    keepLine("the VIP store closed without a purchase");
     return closeCancelOffer(session, world);
 }
 
@@ -209,7 +207,7 @@ bool StorePlay::buyInSlotStore() {
         if (manager->purchaseWaiting() || manager->reportsWaiting() > 0) return true;
         const std::string line = answerLine(_slotPurchase, _slotPurchaseId);
         _slotPurchase = 0;
-        _lines.push_back(line);
+        keepLine(line);
         return true;
     }
     GameControllerView* screen = GameControllerView::getInstance();
@@ -225,6 +223,6 @@ bool StorePlay::buyInSlotStore() {
     if (manager->lastStarted() == before) return true;
     _slotPurchase = manager->lastStarted();
     _slotPurchaseId = vipOfferPacks[store->selectedPack].productId;
-    _lines.push_back("the VIP store the slot screen opened: BUY NOW! (row " + std::to_string(store->selectedPack) + ")");
+    keepLine("the VIP store the slot screen opened: BUY NOW! (row " + std::to_string(store->selectedPack) + ")");
     return true;
 }
