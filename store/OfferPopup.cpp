@@ -28,16 +28,16 @@ void addBackdrop(Node* layer) {
     layer->addChild(menu);
 }
 
-Sprite* addBackground(Node* layer, const char* file) {
+Sprite* addBackground(Node* layer, const char* file, float widthShare, int z) {
     Sprite* background = Sprite::create(file);
     const float width = background->getContentSize().width;
-    if (width > 0) background->setScale(0.9f * winSize.width / width);
+    if (width > 0) background->setScale(widthShare * winSize.width / width);
     background->setPosition(Vec2(winSize.width / 2, winSize.height / 2));
-    layer->addChild(background);
+    layer->addChild(background, z);
     return background;
 }
 
-Sprite* addPicture(Node* parent, const char* file, const Vec2& at, int z) {
+Sprite* addPicture(Node* parent, const std::string& file, const Vec2& at, int z) {
     Sprite* picture = Sprite::create(file);
     picture->setPosition(at);
     parent->addChild(picture, z);
@@ -95,6 +95,14 @@ void closeThen(Node* layer, Node* background, std::function<void()> end) {
     } else {
         end();
     }
+}
+
+void closeThenRemove(Node* layer, Node* background, std::function<void()> then) {
+    closeThen(layer, background, [layer, then = std::move(then)] {
+        RefPtr<Node> keep(layer);
+        if (then) then();
+        layer->removeFromParentAndCleanup(true);
+    });
 }
 
 }  // namespace offerpopup

@@ -1,8 +1,8 @@
 #pragma once
-// What the offer popups (SpecialOfferLayer, TrioOfferLayer) share: the dimming backdrop that
-// takes the touches behind a popup, the background sprite that carries every element, texts and
-// buttons on it, the credits display of the open screen after a purchase, and the purchase a buy
-// tap starts.
+// What the store's popups (the offers, the VIP store and the VIP overview, benefits and promotion
+// popups) share: the dimming backdrop that takes the touches behind a popup, the background sprite
+// that carries every element, texts and buttons on it, the credits display of the open screen
+// after a purchase, the purchase a buy tap starts, and the close animation.
 #include <functional>
 #include <string>
 
@@ -30,13 +30,14 @@ inline constexpr engine::Vec2 kMiddleRight{1.0f, 0.5f};
 // the touches behind the popup are taken.
 void addBackdrop(engine::Node* layer);
 
-// The background picture scaled to 0.9 x the window's width, at the window's centre of the layer.
-engine::Sprite* addBackground(engine::Node* layer, const char* file);
+// The background picture scaled to `widthShare` x the window's width, at the window's centre of
+// the layer at the z-order.
+engine::Sprite* addBackground(engine::Node* layer, const char* file, float widthShare = 0.9f, int z = 0);
 
 // A picture on the parent at a point of the parent's own coordinates.
-engine::Sprite* addPicture(engine::Node* parent, const char* file, const engine::Vec2& at, int z = 0);
+engine::Sprite* addPicture(engine::Node* parent, const std::string& file, const engine::Vec2& at, int z = 0);
 
-// A text in the offers' font.
+// A text in the store's font.
 engine::Label* addText(engine::Node* parent, const std::string& text, float size, const engine::Vec2& at,
                        const engine::Color4B& colour = kWhite, const engine::Vec2& anchor = kMiddle);
 
@@ -59,5 +60,8 @@ PurchaseScreenCalls ownPurchaseCalls(const long long* number, std::function<void
 // The popup close animation on the background, then `end` (at once when the layer is not on the
 // stage).
 void closeThen(engine::Node* layer, engine::Node* background, std::function<void()> end);
+// closeThen, whose end runs `then` (if any) with the layer kept alive, after which the layer
+// removes itself (with cleanup).
+void closeThenRemove(engine::Node* layer, engine::Node* background, std::function<void()> then = nullptr);
 
 }  // namespace offerpopup

@@ -12,10 +12,10 @@
 #include "engine/Sprite.h"
 #include "state/GameData.h"
 #include "store/VipOverviewLayer.h"
-#include "store/VipPopup.h"
+#include "store/OfferPopup.h"
 
 using namespace engine;
-using namespace vippopup;
+using namespace offerpopup;
 
 namespace {
 
@@ -98,7 +98,7 @@ bool VipBenefitLayer::init() {
 void VipBenefitLayer::onBenefit(Ref*) {
     if (closing) return;
     closing = true;
-    closeThen(this, popup, [this] {
+    closeThenRemove(this, popup, [this] {
         if (!getParent()) return;
         if (VipOverviewLayer* overview = VipOverviewLayer::create()) getParent()->addChild(overview, 100);
     });
@@ -107,5 +107,5 @@ void VipBenefitLayer::onBenefit(Ref*) {
 void VipBenefitLayer::onClose(Ref*) {
     if (closing) return;
     closing = true;
-    closeThen(this, popup, nullptr);
+    closeThenRemove(this, popup);
 }

@@ -11,40 +11,23 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
-#include "lobby/WorldLayer.h"
-#include "slot/GameControllerView.h"
 #include "state/GameData.h"
 #include "store/AdsManager.h"
 #include "store/LStoreManager.h"
+#include "store/OfferPopup.h"
 #include "store/SpecialOfferLayer.h"
-#include "store/VipPopup.h"
 
 using namespace engine;
-using namespace vippopup;
+using namespace offerpopup;
 
 namespace {
 
 constexpr Color4B kLilac{225, 180, 255, 255};
 constexpr Color4B kGold{255, 230, 85, 255};
-constexpr Color4B kYellow{255, 255, 0, 255};
 constexpr Color4B kPointsGreen{187, 220, 139, 255};
 constexpr Color4B kPriceGreen{155, 200, 75, 255};
 
 int vipLevelNow() { return _cData ? clampVipLevel(_cData->vipLevel) : 0; }
-
-// The credits after a purchase: on the slot screen's credits label when a slot screen exists,
-// otherwise on the lobby's (in the VIP room its VIP level and points first).
-void showCredits() {
-    if (!_cData) return;
-    if (GameControllerView* slot = GameControllerView::getInstance()) {
-        if (slot->creditsLabel) slot->creditsLabel->setString(numberWithCommas(_cData->credits));
-        return;
-    }
-    if (WorldLayer* lobby = WorldLayer::getInstance()) {
-        if (_cData->worldMode == kVipRoomWorld) lobby->updateVipLevelAndPoints();
-        lobby->updateCredits();
-    }
-}
 
 }  // namespace
 
@@ -180,7 +163,7 @@ void VipOfferLayer::onClickBuy(Ref*) {
 }
 
 void VipOfferLayer::purchasedItems(const PendingPurchase&) {
-    showCredits();
+    showCredits(true);
     close(false);
 }
 
@@ -191,7 +174,7 @@ void VipOfferLayer::onClickClose(Ref*) { close(true); }
 void VipOfferLayer::close(bool cancelOffer) {
     if (closing) return;
     closing = true;
-    closeThen(this, popup, [this, cancelOffer] {
+    closeThenRemove(this, popup, [this, cancelOffer] {
         if (owner) owner->onAction(this, kActionClose, nullptr);
         if (!cancelOffer || !getParent()) return;
         if (SpecialOfferLayer* offer = SpecialOfferLayer::create(kOfferPurchaseCancel, 0)) getParent()->addChild(offer, 100);

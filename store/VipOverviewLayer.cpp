@@ -12,10 +12,10 @@
 #include "engine/Sprite.h"
 #include "state/GameData.h"
 #include "store/VipBenefitLayer.h"
-#include "store/VipPopup.h"
+#include "store/OfferPopup.h"
 
 using namespace engine;
-using namespace vippopup;
+using namespace offerpopup;
 
 namespace {
 
@@ -121,7 +121,7 @@ bool VipOverviewLayer::init() {
 void VipOverviewLayer::onBenefit(Ref*) {
     if (closing) return;
     closing = true;
-    closeThen(this, popup, [this] {
+    closeThenRemove(this, popup, [this] {
         if (!getParent()) return;
         if (VipBenefitLayer* table = VipBenefitLayer::create()) getParent()->addChild(table, 100);
     });
@@ -130,5 +130,5 @@ void VipOverviewLayer::onBenefit(Ref*) {
 void VipOverviewLayer::onClose(Ref*) {
     if (closing) return;
     closing = true;
-    closeThen(this, popup, nullptr);
+    closeThenRemove(this, popup);
 }

@@ -11,10 +11,10 @@
 #include "state/ProfileSync.h"
 #include "store/MixPanel.h"
 #include "store/VipOfferLayer.h"
-#include "store/VipPopup.h"
+#include "store/OfferPopup.h"
 
 using namespace engine;
-using namespace vippopup;
+using namespace offerpopup;
 
 VipPopLayer* VipPopLayer::create() { return createObject<VipPopLayer>(); }
 
@@ -61,5 +61,5 @@ void VipPopLayer::onClickPlay(Ref*) {
 void VipPopLayer::onClickClose(Ref*) {
     if (closing) return;
     closing = true;
-    closeThen(this, popup, nullptr);
+    closeThenRemove(this, popup);
 }

@@ -13,16 +13,7 @@
 
 namespace {
 
-class PurchaseMoneyTest : public storetest::StoreTest {
-protected:
-    // The store's success of a product, as the plug-in reports it.
-    static bridge::StoreProduct success(const std::string& id, const std::string& transaction) {
-        bridge::StoreProduct p;
-        p.name = p.id = id;
-        p.transactionID = transaction;
-        return p;
-    }
-};
+class PurchaseMoneyTest : public storetest::StoreTest {};
 
 TEST_F(PurchaseMoneyTest, ASuccessAfterItsScreenClosedGrantsTheRecordAndNobodyElsesPack) {
     int vipStore = 0, shop = 0;

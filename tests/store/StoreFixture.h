@@ -71,6 +71,14 @@ protected:
         LStoreManager::registerAtLaunch();
     }
 
+    // The store's success of a product, as the plug-in reports it.
+    static bridge::StoreProduct success(const std::string& id, const std::string& transaction) {
+        bridge::StoreProduct p;
+        p.name = p.id = id;
+        p.transactionID = transaction;
+        return p;
+    }
+
     void TearDown() override {
         testsupport::pumpUntilNoRequestPending();
         manager()->reset();

@@ -25,13 +25,6 @@ protected:
         for (int f = 0; f < 120 && host->child<VipOfferLayer>(); ++f) frames();
         return host->child<VipOfferLayer>() == nullptr;
     }
-
-    static bridge::StoreProduct success(const std::string& id, const std::string& transaction) {
-        bridge::StoreProduct p;
-        p.name = p.id = id;
-        p.transactionID = transaction;
-        return p;
-    }
 };
 
 TEST_F(VipStoreTest, EachRowShowsAndGrantsItsCreditsByTheSinglePrecisionFactorOfTheClampedLevel) {
