@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/player/PlayerTaps.h"
 #include "catalogue/AssetAccess.h"
@@ -207,10 +208,12 @@ TEST_F(LevelUpViewTest, TheVipPopupFollowsEveryTenthLevel) {
         LevelUpView* view = LevelUpView::initWithParameters(owner);
         ASSERT_NE(view, nullptr);
         view->nextCollection();
-        int popups = 0;
-        for (engine::Node* child : owner->getChildren()) popups += dynamic_cast<VipPopLayer*>(child) != nullptr;
-        EXPECT_EQ(popups, vip ? 1 : 0) << level;
-        harness.stepSeconds(1);  // the stand-in closes; the view leaves
+        std::vector<VipPopLayer*> popups;
+        for (engine::Node* child : owner->getChildren())
+            if (auto* popup = dynamic_cast<VipPopLayer*>(child)) popups.push_back(popup);
+        EXPECT_EQ(popups.size(), vip ? 1u : 0u) << level;
+        for (VipPopLayer* popup : popups) popup->onClickClose(nullptr);
+        harness.stepSeconds(1);  // the popup closes by its close button; the view leaves
         EXPECT_TRUE(owner->getChildren().empty()) << level;
     }
 }
