@@ -1,9 +1,70 @@
 #include "daily/HRUILayer.h"
 
-HRUILayer* HRUILayer::createHRUILayer(int type) { return engine::createObject<HRUILayer>(type); }
+#include "catalogue/CommonUtiles.h"
+#include "catalogue/Globals.h"
+#include "catalogue/Helpers.h"
+#include "daily/PopupParts.h"
+#include "engine/AudioEngine.h"
+#include "engine/Sprite.h"
 
-bool HRUILayer::init(int type) {
-    if (!ClosingPopupLayer::init()) return false;
-    this->type = type;
+using namespace engine;
+using popupparts::at;
+
+HRUILayer* HRUILayer::createHRUILayer(int type) { return createObject<HRUILayer>(type); }
+
+bool HRUILayer::init(int face) {
+    if (!Layer::init()) return false;
+    if (face < kHRUICongrats || face > kHRUINextLevel) return false;
+    type = face;
+    owner = nullptr;
+    soundId = -1;
+
+    struct Face {
+        const char* card;
+        const char* okNormal;
+        const char* okPressed;
+        float okX;
+        const char* closeNormal;
+        const char* closePressed;
+        float closeX, closeY, closeScale;
+        bool opens;  // with the open animation
+    };
+    static const Face faces[3] = {
+        {"hr/hr_congrats_back.png", "hr/hr_congrats_ok_normal.png", "hr/hr_congrats_ok_pressed.png", 0.5f,
+         "hr/hr_congrats_x_normal.png", "hr/hr_congrats_x_pressed.png", 0.9f, 0.87f, 1.0f, false},
+        {"hr/hr_welcome_back.png", "hr/hr_welcome_ok_normal.png", "hr/hr_welcome_ok_pressed.png", 0.495f,
+         "bonus_common/yellow_x_normal.png", "bonus_common/yellow_x_pressed.png", 0.995f, 0.995f, 0.5f, true},
+        {"hr/hr_next_level_back.png", "hr/hr_congrats_ok_normal.png", "hr/hr_congrats_ok_pressed.png", 0.5f,
+         "hr/hr_congrats_x_normal.png", "hr/hr_congrats_x_pressed.png", 0.9f, 0.87f, 1.0f, true},
+    };
+    const Face& f = faces[face - 1];
+
+    popupparts::addBackdropPicture(this);
+    Sprite* card = Sprite::create(f.card);
+    card->setPosition(winSize.width / 2, winSize.height / 2);
+    addChild(card, 2);
+    const MenuCallback back = [this](Ref* sender) { onBackTouch(sender); };
+    const MenuCallback next = [this](Ref* sender) { onNextTouch(sender); };
+    popupparts::addButton(card, f.okNormal, f.okPressed, at(card, f.okX, 0.09f), face == kHRUINextLevel ? next : back,
+                          "OK", 30);
+    popupparts::addCornerButton(card, f.closeNormal, f.closePressed, at(card, f.closeX, f.closeY), back, f.closeScale);
+    popup = card;
+    card->setScale(fScaleN);
+    if (f.opens) CommonUtiles::animatePopup(card, 0);
+    if (face == kHRUINextLevel) {
+        const unsigned int id = playEffect("hr/congratulations.mp3");
+        soundId = id == static_cast<unsigned int>(-1) ? -1 : static_cast<int>(id);
+    }
     return true;
+}
+
+void HRUILayer::onBackTouch(Ref*) { closeWith(kActionCollect); }
+
+void HRUILayer::onNextTouch(Ref*) {
+    if (isClosing()) return;
+    if (soundId != -1) {
+        AudioEngine::getInstance()->stopEffect(static_cast<unsigned int>(soundId));
+        soundId = -1;
+    }
+    closeWith(kActionSecondary);
 }

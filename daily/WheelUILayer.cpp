@@ -1,11 +1,113 @@
 #include "daily/WheelUILayer.h"
 
-WheelUILayer* WheelUILayer::createWheelUILayer(int type) { return engine::createObject<WheelUILayer>(type); }
+#include <cstdio>
 
-bool WheelUILayer::init(int type) {
-    if (!ClosingPopupLayer::init()) return false;
-    this->type = type;
+#include "catalogue/CommonUtiles.h"
+#include "catalogue/Globals.h"
+#include "catalogue/Helpers.h"
+#include "daily/PopupParts.h"
+#include "engine/Sprite.h"
+#include "slot/panels/PanelWidgets.h"
+#include "state/WeekdayEvents.h"
+#include "store/MixPanel.h"
+
+using namespace engine;
+using popupparts::at;
+
+WheelUILayer* WheelUILayer::createWheelUILayer(int type) { return createObject<WheelUILayer>(type); }
+
+const char* WheelUILayer::markPicture() {
+    return wheelDaySecondsLeft() > 0 ? "wheel/wh_mark_frenzy.png" : "wheel/wh_mark.png";
+}
+
+bool WheelUILayer::init(int face) {
+    if (!Layer::init()) return false;
+    type = face;
+    owner = nullptr;
+    popup = nullptr;
+    switch (face) {
+        case kWheelUIHowTo: return initHowTo();
+        case kWheelUICongrats: return initCongrats();
+        case kWheelUIEvent: return initEvent();
+        default: return false;
+    }
+}
+
+bool WheelUILayer::initHowTo() {
+    popupparts::addBackdropItem(this);
+    Sprite* card = Sprite::create("wheel/wh_how_to_popup.png");
+    card->setPosition(winSize.width / 2, winSize.height / 2);
+    addChild(card, 2);
+    Sprite* mark = Sprite::create(markPicture());
+    mark->setPosition(at(card, 0.5f, 0.67f));
+    mark->setScale(0.75f);
+    card->addChild(mark);
+    auto getSpinning = [this](Ref* sender) { onGetSpinning(sender); };
+    popupparts::addButton(card, "bonus_common/how_to_btn_normal.png", "bonus_common/how_to_btn_pressed.png",
+                          at(card, 0.5f, 0.14f), getSpinning, "GET SPINNING", 30);
+    popupparts::addCornerButton(card, "bonus_common/how_to_close_normal.png", "bonus_common/how_to_close_pressed.png",
+                                at(card, 0.99f, 0.989f), getSpinning);
+    popup = card;
+    card->setScale(fScaleN);
     return true;
 }
 
-void WheelUILayer::closeAtOnce() { closeReporting(type == 1 ? kActionPlay : kActionClose); }
+bool WheelUILayer::initCongrats() {
+    Sprite* light = nullptr;
+    Node* backdrop = panels::addCongratulationBackdrop(this, fScaleN, &light, "wheel/wh_congrats_pop_text.png");
+    Sprite* mark = Sprite::create(markPicture());
+    mark->setPosition(light->getPosition());
+    mark->setScale(fScaleN);
+    backdrop->addChild(mark);
+    Sprite* normal = Sprite::create("bonus_common/congrats_btn_normal.png");
+    MenuItemSprite* button = popupparts::addButton(backdrop, normal, Sprite::create("bonus_common/congrats_btn_pressed.png"),
+                                                   Vec2(0.5f * winSize.width, 0.1f * winSize.height),
+                                                   [this](Ref* sender) { onGetPlay(sender); }, "PLAY NOW", 30);
+    button->setScale(fScaleN);
+    playEffect("bonus_common/congratulations.mp3");
+    return true;
+}
+
+bool WheelUILayer::initEvent() {
+    popupparts::addBackdropItem(this);
+    Sprite* card = Sprite::create("bonus_common/frenzy_timer_pop_back.png");
+    card->setPosition(winSize.width / 2, winSize.height / 2);
+    addChild(card, 2);
+    Sprite* mark = Sprite::create("wheel/wh_frenzy_pop_mark.png");
+    mark->setPosition(at(card, 0.5f, 0.9f));
+    card->addChild(mark);
+
+    char chance[32];
+    std::snprintf(chance, sizeof chance, "+%d%% chance of", 2);
+    popupparts::addText(card, "For a limited time, get", 23, at(card, 0.5f, 0.6f));
+    popupparts::addText(card, chance, 25, at(card, 0.5f, 0.54f));
+    popupparts::addText(card, "hitting the Zurid uz Irizer!", 23, at(card, 0.5f, 0.48f));
+    popupparts::addText(card, "Find a game featuring a Radid\\eru Zivivo and win big!", 23, at(card, 0.5f, 0.36f),
+                        popupparts::kCyan, true);
+    popupparts::addText(card, "EVENT ENDS:", 25, at(card, 0.5f, 0.24f), Color3B::WHITE, true);
+
+    Sprite* panel = Sprite::create("bonus_common/timer_time_panel.png");
+    panel->setPosition(at(card, 0.5f, 0.15f));
+    card->addChild(panel);
+    countdownLabel = popupparts::addText(panel, popupparts::eventCountdownText(wheelDaySecondsLeft()), 25,
+                                         at(panel, 0.5f, 0.5f), popupparts::kCyan, true);
+
+    popupparts::addButton(card, "bonus_common/frenzy_timer_pop_get_spinning_button_notmal.png",
+                          "bonus_common/frenzy_timer_pop_get_spinning_button_pressed.png", at(card, 0.5f, 0.0f),
+                          [this](Ref* sender) { onGetSpinning(sender); }, "GET SPINNING", 20);
+
+    scheduleUpdate();
+    MixPanel::logPopupEvent(2);
+    popup = card;
+    card->setScale(fScaleN);
+    CommonUtiles::animatePopup(card, 0);
+    return true;
+}
+
+void WheelUILayer::update(float) {
+    if (countdownLabel) countdownLabel->setString(popupparts::eventCountdownText(wheelDaySecondsLeft()));
+}
+
+void WheelUILayer::onGetSpinning(Ref*) { closeWith(kActionPlay); }
+
+void WheelUILayer::onGetPlay(Ref*) { reportAtOnce(kActionPlay); }

@@ -1,18 +1,42 @@
 #pragma once
-// The wheel-event popup: type 0 its how-to face, type 1 the wheel-bonus congratulation ("PLAY NOW", which reports kActionPlay).
-// Until the popup itself is built it closes on its first frame (ClosingPopupLayer): the
-// congratulation face (type 1), whose one button is "PLAY NOW", reports kActionPlay as that button
-// does; the other faces report kActionClose. Nothing is shown, paid or booked.
-#include "catalogue/ClosingPopupLayer.h"
+// The wheel-bonus popup in its three faces (WheelUIType):
+//   0 the how-to card of the wheel bonus (the side-feature panel's info button; no owner):
+//     GET SPINNING and the close button both close it and report kActionPlay;
+//   1 the congratulation of a won wheel bonus over the slot screen: PLAY NOW reports kActionPlay
+//     at once (the slot screen then opens the Zurid uz Irizer);
+//   2 the wheel-day announcement of the lobby with its countdown to the end of the day: GET
+//     SPINNING closes it and reports kActionPlay.
+// The how-to and congratulation faces show the frenzy mark while the wheel day has seconds left.
+// The dimmed backdrop swallows taps without effect.
+#include "daily/EventPopupLayer.h"
 
-class WheelUILayer : public ClosingPopupLayer {
+enum WheelUIType : int {
+    kWheelUIHowTo = 0,
+    kWheelUICongrats = 1,
+    kWheelUIEvent = 2,
+};
+
+class WheelUILayer : public EventPopupLayer {
 public:
+    // Null for a face outside 0..2.
     static WheelUILayer* createWheelUILayer(int type);
-    using ClosingPopupLayer::init;
-    bool init(int type);
+    using engine::Layer::init;
+    virtual bool init(int type);
+    void update(float dt) override;
+
+    // How-to GET SPINNING and close, event GET SPINNING: close, then kActionPlay.
+    void onGetSpinning(engine::Ref* sender);
+    // Congratulation PLAY NOW: kActionPlay at once.
+    void onGetPlay(engine::Ref* sender);
 
     int type = 0;
+    engine::Label* countdownLabel = nullptr;  // face 2
 
-protected:
-    void closeAtOnce() override;
+    // The mark of the how-to and congratulation faces: the frenzy mark on the wheel day.
+    static const char* markPicture();
+
+private:
+    bool initHowTo();
+    bool initCongrats();
+    bool initEvent();
 };

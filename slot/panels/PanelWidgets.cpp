@@ -84,7 +84,7 @@ void showPhoto(Sprite* photo, const std::string& file, float width) {
 
 // ---- the congratulation backdrop --------------------------------------------------------------------
 
-Node* addCongratulationBackdrop(Node* layer, float lightScaleX, Sprite** light) {
+Node* addCongratulationBackdrop(Node* layer, float lightScaleX, Sprite** light, const char* titlePicture) {
     const Size w = winSize;
     const Vec2 centre(w.width / 2, w.height / 2);
     auto* backdrop = MenuItemSprite::create(Sprite::create("temno.png", Rect(0, 0, w.width, w.height)),
@@ -100,7 +100,7 @@ Node* addCongratulationBackdrop(Node* layer, float lightScaleX, Sprite** light) 
     glow->runAction(RepeatForever::create(Sequence::create(FadeIn::create(2.0f), FadeOut::create(2.0f), nullptr)));
     backdrop->addChild(glow);
 
-    Sprite* title = Sprite::create("jackpot_scratch/js_congrats_text.png");
+    Sprite* title = Sprite::create(titlePicture);
     title->setPosition(0.5f * w.width, 0.8f * w.height);
     title->setScale(fScaleN);
     backdrop->addChild(title);

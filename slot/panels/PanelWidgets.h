@@ -52,9 +52,11 @@ void showPhoto(engine::Sprite* photo, const std::string& file, float width);
 // Adds to the layer a window-size "temno.png" item without action at the window's centre, in a
 // menu at the origin (it takes every touch that no button takes), and on it, in window points: the
 // "bonus_common/congrats_light.png" glow (scale fScaleN, fading in and out over 2 s each, for ever),
-// the "jackpot_scratch/js_congrats_text.png" title at (0.5, 0.8) of the window, the turning
-// "bonus_common/light.png" (vertical scale 1.8 x fScaleN, horizontal lightScaleX, 360 degrees every
-// 5 s) and a running coin rain of ratio 1000. Returns the backdrop; light receives the turning light.
-engine::Node* addCongratulationBackdrop(engine::Node* layer, float lightScaleX, engine::Sprite** light);
+// the title picture (the jackpot scratcher's "jackpot_scratch/js_congrats_text.png" unless another
+// is given) at (0.5, 0.8) of the window, the turning "bonus_common/light.png" (vertical scale
+// 1.8 x fScaleN, horizontal lightScaleX, 360 degrees every 5 s) and a running coin rain of ratio
+// 1000. Returns the backdrop; light receives the turning light.
+engine::Node* addCongratulationBackdrop(engine::Node* layer, float lightScaleX, engine::Sprite** light,
+                                        const char* title = "jackpot_scratch/js_congrats_text.png");
 
 }  // namespace panels

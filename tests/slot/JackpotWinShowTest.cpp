@@ -14,6 +14,7 @@
 #include "SlotScreenFixture.h"
 #include "catalogue/Helpers.h"
 #include "daily/GiftUILayer.h"
+#include "daily/WheelLayer.h"
 #include "daily/WheelUILayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -330,7 +331,16 @@ TEST_F(JackpotShowTest, TheWheelAndGiftDrawsOpenTheirPopupsFromTheFeatureMinimum
             EXPECT_EQ(s->getChildByTag(31), s->wheelIntroPopup);
         }
         EXPECT_FALSE(record.autoSpin);
-        harness.stepSeconds(0.5);  // the stand-in popups close and report
+        if (!c.gift) {
+            // PLAY NOW opens the prize wheel; its exit hands the buttons back.
+            s->wheelIntroPopup->onGetPlay(nullptr);
+            auto* wheel = dynamic_cast<WheelLayer*>(s->getChildByTag(32));
+            ASSERT_NE(wheel, nullptr);
+            EXPECT_FALSE(s->spinButton->isEnabled());
+            wheel->onClose(nullptr);
+            EXPECT_TRUE(s->spinButton->isEnabled());
+        }
+        harness.stepSeconds(0.5);  // the gift stand-in closes and reports
         EXPECT_EQ(s->wheelIntroPopup, nullptr);
         EXPECT_EQ(s->giftPopup, nullptr);
         engine::AudioEngine::getInstance()->reset();
