@@ -207,7 +207,7 @@ TEST_F(WheelLayerTest, AMiniGameWhoseAssetsAreMissingGoesThroughTheTransitionSce
     engine::Scene* next = harness.director()->getNextScene();
     auto* fade = dynamic_cast<engine::TransitionCrossFade*>(next ? next : harness.runningScene());
     ASSERT_NE(fade, nullptr);
-    auto* splash = dynamic_cast<SplashScene*>(fade->getInScene());
+    SplashScene* splash = SplashScene::layerOf(fade->getInScene());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->mode, kSplashToBonusGame);
 }
