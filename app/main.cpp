@@ -35,8 +35,13 @@
 // on there), and it collects each river step the machine completes; each collected reward is a
 // line of its own.
 //
+// The prize wheel and the multiplier wheels met on the machine are played as a player plays them
+// (the run's first multiplier wheel has its video watched; --buy-wheel buys its offer and takes the
+// spin), each with a line once it is over.
+//
 //   slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K] [--seed S]
-//            [--feature-spin K] [--store OUTCOME] [--screenshots DIR] [--check-it-now] [--river]
+//            [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME] [--screenshots DIR]
+//            [--check-it-now] [--river]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -67,8 +72,8 @@ namespace {
 void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K]\n"
-                 "                [--seed S] [--feature-spin K] [--store OUTCOME] [--screenshots DIR]\n"
-                 "                [--check-it-now] [--river]\n"
+                 "                [--seed S] [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME]\n"
+                 "                [--screenshots DIR] [--check-it-now] [--river]\n"
                  "  --server URL        the game server (default: a local one started in this process)\n"
                  "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
                  "  --bonus-kind K|all  enter the machine of kind K (0..18), or of every kind in turn, and win\n"
@@ -78,6 +83,9 @@ void usage(std::FILE* out) {
                  "  --seed S            a repeatable run: the random generators and the game clock start from S\n"
                  "  --feature-spin K    spin K's side-feature draw (wheel, gift, jackpot scratcher, money meter)\n"
                  "                      hits, the bet raised to the feature's minimum first (default: off)\n"
+                 "  --buy-wheel         buy the multiplier wheel's offer and take its spin (default: close it)\n"
+                 "  --wheel-ratio R     the local server's win-to-bet ratio from which a run's win goes through the\n"
+                 "                      multiplier wheel (default: the server's 25)\n"
                  "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
                  "                      the first spin, into DIR\n"
@@ -127,6 +135,7 @@ int main(int argc, char** argv) {
     bool machineGiven = false, spinsGiven = false;
     std::string bonusKind;
     bool river = false;
+    int wheelRatio = 0;  // 0: the local server's own
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -163,6 +172,11 @@ int main(int argc, char** argv) {
                            : std::strcmp(value, "fail") == 0  ? bridge::PluginOutcome::Fail
                                                               : bridge::PluginOutcome::Cancel;
             ++i;
+        } else if (arg == "--buy-wheel") {
+            options.buyWheel = true;
+        } else if (arg == "--wheel-ratio" && parseInt(value, 1, 1000000, n)) {
+            wheelRatio = static_cast<int>(n);
+            ++i;
         } else if (arg == "--feature-spin" && parseInt(value, 1, 1000000, n)) {
             options.featureSpin = static_cast<int>(n);
             ++i;
@@ -173,7 +187,7 @@ int main(int argc, char** argv) {
         } else {
             const bool known = arg == "--screenshots" || arg == "--server" || arg == "--machine" || arg == "--spins" ||
                                arg == "--seed" || arg == "--store" || arg == "--feature-spin" || arg == "--bonus-every" ||
-                               arg == "--bonus-kind";
+                               arg == "--bonus-kind" || arg == "--wheel-ratio";
             std::fprintf(stderr, "slotgame: %s \"%s\"\n", known ? "a valid value must follow" : "unknown option",
                          arg.c_str());
             usage(stderr);
@@ -196,6 +210,10 @@ int main(int argc, char** argv) {
                              "--server decides for itself\n");
         return 2;
     }
+    if (wheelRatio > 0 && !options.serverUrl.empty()) {
+        std::fprintf(stderr, "slotgame: --wheel-ratio sets the local server's answer; it cannot go with --server\n");
+        return 2;
+    }
     engine::setLogQuiet(true);
 
     // The game server: the one given, or a local one in this process (with the river event when
@@ -204,6 +222,7 @@ int main(int argc, char** argv) {
     if (options.serverUrl.empty()) {
         devserver::Options serverOptions;
         serverOptions.richStatus = river ? 1 : 0;
+        if (wheelRatio > 0) serverOptions.multiValue = wheelRatio;
         server = std::make_unique<devserver::DevServer>(serverOptions);
         if (!server->start()) {
             std::fprintf(stderr, "slotgame: the local game server did not start: %s\n", server->lastError().c_str());
@@ -254,6 +273,7 @@ int main(int argc, char** argv) {
             if (amount != 0) std::printf("%s\n", BookingRecord::describe(amount, from).c_str());
         };
         session.onReward = [](const SlotRewardReport& r) { std::printf("%s\n", SlotSession::describe(r).c_str()); };
+        session.onWheel = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         session.onNotice = printNotice;
         session.onBonus = [](const BonusReport& r) { std::printf("%s\n", BonusWatch::describe(r).c_str()); };
         session.beforeLeave = [&] {
@@ -336,6 +356,8 @@ int main(int argc, char** argv) {
             std::printf("         bookings on the machine %s: %s\n", numberWithCommas(s.bookings).c_str(),
                         booked.empty() ? "none" : booked.c_str());
             if (s.luckyPicks > 0) std::printf("         %d lucky challenge picks\n", s.luckyPicks);
+            if (s.prizeWheels + s.multiplierWheels > 0)
+                std::printf("         %d prize wheel(s), %d multiplier wheel(s)\n", s.prizeWheels, s.multiplierWheels);
             const bool creditsAddUp = std::fabs(s.creditsAtEnd - s.creditsExpected) < 0.5;
             std::printf("         credits check: start %s - stakes %s + bookings %s = %s, the client left the machine "
                         "with %s: %s\n",

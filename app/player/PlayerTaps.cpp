@@ -32,6 +32,7 @@ bool (*const kWaitingPopupTappers[])(std::string*) = {
     tapLuckyWaitingPopup,
     tapStoreWaitingPopup,
     tapDailyWaitingPopup,
+    tapWheelWaitingPopup,
 };
 
 constexpr int kPlayerTouchId = 0;

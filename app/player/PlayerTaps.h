@@ -58,6 +58,18 @@ void setLuckyPickSeed(uint32_t seed);
 // The store's popups: the review prompt is put off (its later button) once it waits for an answer;
 // an open VIP store, VIP overview, benefits table or promotion popup is closed by its close button.
 bool tapStoreWaitingPopup(std::string* miss);
+// The wheels and the event popups on whatever screen runs: the wheel bonus's PLAY NOW, the prize
+// wheel's SPIN (once), the event cards' GET SPINNING or PLAY NOW, the room cards' OK (the level-up
+// card's close), and the multiplier wheel as the plan says: by default closed once its count-up has
+// ended; with videoOnce the first one's video is watched first; with buy its offer is bought and
+// the bought spin taken before the close.
+bool tapWheelWaitingPopup(std::string* miss);
+struct WheelTapPlan {
+    bool videoOnce = false;
+    bool buy = false;
+};
+// A new plan (the video counts as not yet asked for).
+void setWheelTapPlan(const WheelTapPlan& plan);
 
 // The bonus road: the bonus overlay once it takes the tap, a bonus scene's tutorial, else the
 // scene's first enabled box that has not been opened (nextBonusTap: that item, or null).
@@ -79,7 +91,8 @@ bool dailyPopupOnTop();
 // short of credits, no run or line presentation goes on, its spin button is enabled, no leaderboard
 // tutorial is due (the spin button does nothing until it has been shown), and nothing
 // covers it (a popup, the bonus results' backdrop, a tutorial, the jackpot help, the drop-down
-// menu, the money meter, the lucky challenge, an offer, the review prompt or a progression popup).
+// menu, the money meter, the lucky challenge, an offer, the review prompt, a progression popup, a
+// wheel or an event popup).
 bool slotScreenIdle();
 // An offer popup is open (closing included).
 bool offerOpen();
@@ -94,3 +107,6 @@ LuckyChallenge* luckyChallengeOnSlotScreen();
 // or null; and whether a node is one.
 engine::Node* topDailyPopupOn(engine::Node* screen);
 bool isDailyPopupNode(const engine::Node* node);
+// Whether a wheel or an event popup waits in the running scene (the multiplier wheel, the prize
+// wheel before it has handed back, an event or room card that is not closing).
+bool wheelPopupOpen();

@@ -52,8 +52,16 @@ SlotSession::SlotSession(SlotSessionOptions options) : _options(options), _playe
     };
     _bookings.onBooking = [this](double amount, kCreditAddFromType from) {
         _bonus.booked(amount, from);
+        _wheels.onBooking(amount, from);
         if (onCredit) onCredit(amount, from);
     };
+    _wheels.onLine = [this](const std::string& line) {
+        _summary.prizeWheels = _wheels.prizeWheels();
+        _summary.multiplierWheels = _wheels.multiplierWheels();
+        if (onWheel) onWheel(line);
+    };
+    // The run's first multiplier wheel has its video watched; the offer is bought when asked.
+    setWheelTapPlan({true, _options.buyWheel});
 }
 
 GameControllerView* SlotSession::screen() const { return GameControllerView::getInstance(); }
@@ -255,9 +263,11 @@ bool SlotSession::stepUntilIdle() {
         }
         _lucky.observe();
         if (!_bonus.observe(_player.record(), Director::getInstance()->getTotalTime())) return fail(_bonus.failure());
+        _wheels.observe();
         if (!stepTapping(frames)) return false;
     }
     _lucky.observe();
+    _wheels.observe();
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "app/player/BonusPlay.h"
 #include "app/player/Bookings.h"
 #include "app/player/LuckyWatch.h"
+#include "app/player/WheelWatch.h"
 #include "app/player/PlayerSession.h"
 #include "slot/math/SlotSymbols.h"
 
@@ -49,6 +50,9 @@ struct SlotSessionOptions : PlayerOptions {
     // At a level-up that unlocks the next machine the player takes CHECK IT NOW (and plays on in
     // that machine, which the transition scene brings in) instead of COLLECT.
     bool checkItNow = false;
+    // The multiplier wheel's offer is bought and its spin taken (else the wheel is closed, the
+    // run's first one after its video).
+    bool buyWheel = false;
 };
 
 // A reward the player collected by a tap: a level-up view's COLLECT or CHECK IT NOW, or a river
@@ -102,6 +106,8 @@ struct SlotSessionSummary {
     double creditsExpected = 0;
     int luckyPicks = 0;           // picks of the lucky challenge played
     int bonusGames = 0;           // bonus games played through
+    int prizeWheels = 0;          // prize wheels played over the slot screen
+    int multiplierWheels = 0;     // multiplier wheels closed
     unsigned long profileUploads = 0;
     double gameSeconds = 0;       // simulated
     double wallSeconds = 0;
@@ -159,6 +165,8 @@ public:
     // Called once the spins are played, with the slot screen idle, before each machine is left
     // (the player's turn at the screen's menu, say); false fails the run (with error() set).
     std::function<bool()> beforeLeave;
+    // Called for every prize wheel and multiplier wheel once it is over (WheelWatch.h).
+    std::function<void(const std::string&)> onWheel;
     // Called with the text of every notice the game shows the player about saving progress (the
     // network warning, progress that cannot be saved).
     std::function<void(const std::string&)> onNotice;
@@ -216,6 +224,7 @@ private:
     PlayerSession _player;
     SlotSessionSummary _summary;
     LuckyWatch _lucky;
+    WheelWatch _wheels;
     BookingRecord _bookings;
     BonusWatch _bonus;
     int _machineSpins = 0;  // spins played on the machine entered last

@@ -1,6 +1,8 @@
 // What waits for the player's tap on the slot screen, and when the screen takes a spin.
 #include "app/player/PlayerTaps.h"
 #include "catalogue/Globals.h"
+#include "daily/EventPopupLayer.h"
+#include "daily/WheelPopup.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
@@ -23,15 +25,16 @@ constexpr int kBonusResultsBackdropTag = 98;
 
 // The tutorial window on top: of the dark overlays at the tutorials' z-orders (100 for the
 // first-play and leaderboard tutorials, 201 for the hint windows; not the drop-down menu's), the
-// last drawn that waits for a tap (the lucky challenge, the offers and the progression popups, at
-// z-order 100 too, are none).
+// last drawn that waits for a tap (the lucky challenge, the offers, the progression popups, the
+// multiplier wheel and the wheel how-to card, at z-order 100 too, are none).
 Node* topTutorialWindow(GameControllerView* screen) {
     Node* top = nullptr;
     for (Node* child : screen->getChildren()) {
         const int z = child->getLocalZOrder();
         if ((z != 100 && z != 201) || child == screen->menuPanel || dynamic_cast<LuckyChallenge*>(child) ||
             dynamic_cast<TrioOfferLayer*>(child) || dynamic_cast<SpecialOfferLayer*>(child) ||
-            isDailyPopupNode(child) || !actionItemIn(child))
+            isDailyPopupNode(child) || dynamic_cast<WheelPopup*>(child) || dynamic_cast<EventPopupLayer*>(child) ||
+            !actionItemIn(child))
             continue;
         if (!top || z > top->getLocalZOrder() ||
             (z == top->getLocalZOrder() && child->getOrderOfArrival() > top->getOrderOfArrival()))
@@ -86,5 +89,6 @@ bool slotScreenIdle() {
     // results' backdrop or an open menu, whatever the game state says.
     return !ResultsShow::mInstance && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
            !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel && !s->moneyMeterPopup &&
-           !luckyChallengeOnSlotScreen() && !offerOpen() && !reviewPromptOver(s) && !topDailyPopupOn(s);
+           !luckyChallengeOnSlotScreen() && !offerOpen() && !reviewPromptOver(s) && !topDailyPopupOn(s) &&
+           !wheelPopupOpen();
 }
