@@ -4,7 +4,6 @@
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "daily/PopupParts.h"
-#include "engine/AudioEngine.h"
 #include "engine/Sprite.h"
 
 using namespace engine;
@@ -40,9 +39,7 @@ bool HRUILayer::init(int face) {
     const Face& f = faces[face - 1];
 
     popupparts::addBackdropPicture(this);
-    Sprite* card = Sprite::create(f.card);
-    card->setPosition(winSize.width / 2, winSize.height / 2);
-    addChild(card, 2);
+    Sprite* card = popupparts::addCard(this, f.card);
     const MenuCallback back = [this](Ref* sender) { onBackTouch(sender); };
     const MenuCallback next = [this](Ref* sender) { onNextTouch(sender); };
     popupparts::addButton(card, f.okNormal, f.okPressed, at(card, f.okX, 0.09f), face == kHRUINextLevel ? next : back,
@@ -52,8 +49,7 @@ bool HRUILayer::init(int face) {
     card->setScale(fScaleN);
     if (f.opens) CommonUtiles::animatePopup(card, 0);
     if (face == kHRUINextLevel) {
-        const unsigned int id = playEffect("hr/congratulations.mp3");
-        soundId = id == static_cast<unsigned int>(-1) ? -1 : static_cast<int>(id);
+        soundId = popupparts::effectId(playEffect("hr/congratulations.mp3"));
     }
     return true;
 }
@@ -62,9 +58,6 @@ void HRUILayer::onBackTouch(Ref*) { closeWith(kActionCollect); }
 
 void HRUILayer::onNextTouch(Ref*) {
     if (isClosing()) return;
-    if (soundId != -1) {
-        AudioEngine::getInstance()->stopEffect(static_cast<unsigned int>(soundId));
-        soundId = -1;
-    }
+    popupparts::stopEffect(soundId);
     closeWith(kActionSecondary);
 }

@@ -19,9 +19,7 @@ bool LighteningLayer::init() {
     setScale(fScaleN);
     auto back = [this](Ref* sender) { onBackTouch(sender); };
     popupparts::addBackdropItem(this, back);
-    Sprite* card = Sprite::create("lightening/lt_popup_back.png");
-    card->setPosition(winSize.width / 2, winSize.height / 2);
-    addChild(card, 2);
+    Sprite* card = popupparts::addCard(this, "lightening/lt_popup_back.png");
 
     char bonus[32];
     std::snprintf(bonus, sizeof bonus, "%d%% BONUS XP", 50);
@@ -33,11 +31,7 @@ bool LighteningLayer::init() {
                         Color3B::WHITE, true);
     popupparts::addText(card, "EVENT ENDS:", 25, at(card, 0.5f, 0.33f));
 
-    Sprite* panel = Sprite::create("lightening/lt_panel_time.png");
-    panel->setPosition(at(card, 0.5f, 0.21f));
-    card->addChild(panel);
-    countdownLabel = popupparts::addText(panel, popupparts::eventCountdownText(lighteningSecondsLeft()), 25,
-                                         at(panel, 0.5f, 0.5f), popupparts::kCyan);
+    countdownLabel = popupparts::addCountdown(card, "lightening/lt_panel_time.png", 0.21f, lighteningSecondsLeft());
 
     popupparts::addButton(card, "lightening/lt_button_get_spinning_normal.png",
                           "lightening/lt_button_get_spinning_pressed.png", at(card, 0.5f, 0.0f), back, "GET SPINNING", 20);

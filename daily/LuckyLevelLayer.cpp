@@ -17,17 +17,11 @@ LuckyLevelLayer* LuckyLevelLayer::createLuckyLevelLayer() { return createObject<
 bool LuckyLevelLayer::init() {
     if (!Layer::init()) return false;
     popupparts::addBackdropItem(this, [this](Ref* sender) { onBackTouch(sender); });
-    Sprite* card = Sprite::create("lucky/lucky_7_pop_up_back.png");
-    card->setPosition(winSize.width / 2, winSize.height / 2);
-    addChild(card, 2);
-    Sprite* badge = Sprite::create("lucky/lucky_5x.png");
-    badge->setPosition(at(card, 0.82f, 0.78f));
-    card->addChild(badge);
+    Sprite* card = popupparts::addCard(this, "lucky/lucky_7_pop_up_back.png");
+    popupparts::addPicture(card, "lucky/lucky_5x.png", at(card, 0.82f, 0.78f));
     char seven[32];
     std::snprintf(seven, sizeof seven, "lucky/lucky_%d.png", 7);
-    Sprite* number = Sprite::create(seven);
-    number->setPosition(at(card, 0.5f, 0.45f));
-    card->addChild(number);
+    popupparts::addPicture(card, seven, at(card, 0.5f, 0.45f));
 
     char title[16];
     std::snprintf(title, sizeof title, "LUCKY %d", 7);
@@ -37,11 +31,7 @@ bool LuckyLevelLayer::init() {
                         20, at(card, 0.5f, 0.7f), Color3B::WHITE, true);
     popupparts::addText(card, "ENDS IN", 25, at(card, 0.5f, 0.25f));
 
-    Sprite* panel = Sprite::create("lucky/lucky_time_panel.png");
-    panel->setPosition(at(card, 0.5f, 0.15f));
-    card->addChild(panel);
-    countdownLabel = popupparts::addText(panel, popupparts::eventCountdownText(wheelDaySecondsLeft()), 25,
-                                         at(panel, 0.5f, 0.5f), popupparts::kCyan);
+    countdownLabel = popupparts::addCountdown(card, "lucky/lucky_time_panel.png", 0.15f, wheelDaySecondsLeft());
 
     popupparts::addButton(card, "lucky/lucky_button_play_now_normal.png", "lucky/lucky_button_play_now_pressed.png",
                           at(card, 0.5f, -0.01f), [this](Ref* sender) { onGetTouch(sender); }, "PLAY NOW", 18);

@@ -4,6 +4,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
+#include "engine/AudioEngine.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
@@ -81,6 +82,33 @@ MenuItemSprite* addCornerButton(Node* parent, const std::string& normal, const s
     item->setAnchorPoint(Vec2(1, 1));
     item->setScale(scale);
     return item;
+}
+
+Sprite* addCard(Node* layer, const std::string& picture) {
+    Sprite* card = Sprite::create(picture);
+    card->setPosition(winSize.width / 2, winSize.height / 2);
+    layer->addChild(card, 2);
+    return card;
+}
+
+Sprite* addPicture(Node* parent, const std::string& picture, const Vec2& point) {
+    Sprite* sprite = Sprite::create(picture);
+    sprite->setPosition(point);
+    parent->addChild(sprite);
+    return sprite;
+}
+
+Label* addCountdown(Node* card, const std::string& panelPicture, float y, double secondsLeft) {
+    Sprite* panel = addPicture(card, panelPicture, at(card, 0.5f, y));
+    return addText(panel, eventCountdownText(secondsLeft), 25, at(panel, 0.5f, 0.5f), kCyan, true);
+}
+
+int effectId(unsigned int played) { return played == static_cast<unsigned int>(-1) ? -1 : static_cast<int>(played); }
+
+void stopEffect(int& id) {
+    if (id == -1) return;
+    AudioEngine::getInstance()->stopEffect(static_cast<unsigned int>(id));
+    id = -1;
 }
 
 std::string eventCountdownText(double secondsLeft) { return formatCountdown(std::max(0.0, secondsLeft), ":"); }

@@ -49,6 +49,19 @@ engine::MenuItemSprite* addCornerButton(engine::Node* parent, const std::string&
                                         const engine::Vec2& topRight, const engine::MenuCallback& callback,
                                         float scale = 1.0f);
 
+// The card of a popup at the window's centre, z-order 2 on the layer.
+engine::Sprite* addCard(engine::Node* layer, const std::string& picture);
+// A picture centred at the point on the parent.
+engine::Sprite* addPicture(engine::Node* parent, const std::string& picture, const engine::Vec2& at);
+// The time panel of an event card at (0.5, y) of the card, with the countdown label (25, cyan)
+// centred on it showing the seconds left; returns the label.
+engine::Label* addCountdown(engine::Node* card, const std::string& panelPicture, float y, double secondsLeft);
+
+// The id of an effect playEffect started, as the popups keep it: -1 when none plays (effects off).
+int effectId(unsigned int played);
+// Stops the effect when one plays and sets the id to -1.
+void stopEffect(int& id);
+
 // The text of an event countdown: formatCountdown of the seconds left with ":"; once the event
 // day has ended (no seconds left, -1.0 from the weekday test) it reads "0:00:00".
 std::string eventCountdownText(double secondsLeft);

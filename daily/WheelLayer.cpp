@@ -232,8 +232,7 @@ void WheelLayer::showResults(double amount) {
     if (ResultsShow* results = ResultsShow::initWithFreeSpinsOrBonusGame(false, amount, this, 0.0, kResultsBackToIdle, true))
         results->delegate = this;
     stopWinSound();
-    const unsigned int id = playEffect("bonus_common/win.mp3", true);
-    winEffectId = id == static_cast<unsigned int>(-1) ? -1 : static_cast<int>(id);
+    winEffectId = popupparts::effectId(playEffect("bonus_common/win.mp3", true));
 }
 
 // ---- entering and leaving the scene ---------------------------------------------------------------
@@ -281,11 +280,7 @@ void WheelLayer::onExit() {
     Layer::onExit();
 }
 
-void WheelLayer::stopWinSound() {
-    if (winEffectId == -1) return;
-    AudioEngine::getInstance()->stopEffect(static_cast<unsigned int>(winEffectId));
-    winEffectId = -1;
-}
+void WheelLayer::stopWinSound() { popupparts::stopEffect(winEffectId); }
 
 void WheelLayer::xFadeMusic(float dt) {
     GameData* d = _cData;

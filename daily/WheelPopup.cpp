@@ -12,7 +12,6 @@
 #include "catalogue/ZVMaskedSprite.h"
 #include "daily/PopupParts.h"
 #include "engine/Actions.h"
-#include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/MessageBox.h"
@@ -166,8 +165,7 @@ void WheelPopup::addNormalItems() {
 }
 
 void WheelPopup::addShopItems() {
-    const unsigned int id = playEffect("bonus_common/win.mp3", true);
-    winEffectId = id == static_cast<unsigned int>(-1) ? -1 : static_cast<int>(id);
+    winEffectId = popupparts::effectId(playEffect("bonus_common/win.mp3", true));
 
     Sprite* circle = Sprite::create("wheel/wheel_popup_circle_1.png");
     circle->setPosition(568, 400);
@@ -381,8 +379,4 @@ void WheelPopup::onExit() {
     Layer::onExit();
 }
 
-void WheelPopup::stopWinSound() {
-    if (winEffectId == -1) return;
-    AudioEngine::getInstance()->stopEffect(static_cast<unsigned int>(winEffectId));
-    winEffectId = -1;
-}
+void WheelPopup::stopWinSound() { popupparts::stopEffect(winEffectId); }

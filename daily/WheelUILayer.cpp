@@ -35,13 +35,8 @@ bool WheelUILayer::init(int face) {
 
 bool WheelUILayer::initHowTo() {
     popupparts::addBackdropItem(this);
-    Sprite* card = Sprite::create("wheel/wh_how_to_popup.png");
-    card->setPosition(winSize.width / 2, winSize.height / 2);
-    addChild(card, 2);
-    Sprite* mark = Sprite::create(markPicture());
-    mark->setPosition(at(card, 0.5f, 0.67f));
-    mark->setScale(0.75f);
-    card->addChild(mark);
+    Sprite* card = popupparts::addCard(this, "wheel/wh_how_to_popup.png");
+    popupparts::addPicture(card, markPicture(), at(card, 0.5f, 0.67f))->setScale(0.75f);
     auto getSpinning = [this](Ref* sender) { onGetSpinning(sender); };
     popupparts::addButton(card, "bonus_common/how_to_btn_normal.png", "bonus_common/how_to_btn_pressed.png",
                           at(card, 0.5f, 0.14f), getSpinning, "GET SPINNING", 30);
@@ -55,10 +50,7 @@ bool WheelUILayer::initHowTo() {
 bool WheelUILayer::initCongrats() {
     Sprite* light = nullptr;
     Node* backdrop = panels::addCongratulationBackdrop(this, fScaleN, &light, "wheel/wh_congrats_pop_text.png");
-    Sprite* mark = Sprite::create(markPicture());
-    mark->setPosition(light->getPosition());
-    mark->setScale(fScaleN);
-    backdrop->addChild(mark);
+    popupparts::addPicture(backdrop, markPicture(), light->getPosition())->setScale(fScaleN);
     Sprite* normal = Sprite::create("bonus_common/congrats_btn_normal.png");
     MenuItemSprite* button = popupparts::addButton(backdrop, normal, Sprite::create("bonus_common/congrats_btn_pressed.png"),
                                                    Vec2(0.5f * winSize.width, 0.1f * winSize.height),
@@ -70,12 +62,8 @@ bool WheelUILayer::initCongrats() {
 
 bool WheelUILayer::initEvent() {
     popupparts::addBackdropItem(this);
-    Sprite* card = Sprite::create("bonus_common/frenzy_timer_pop_back.png");
-    card->setPosition(winSize.width / 2, winSize.height / 2);
-    addChild(card, 2);
-    Sprite* mark = Sprite::create("wheel/wh_frenzy_pop_mark.png");
-    mark->setPosition(at(card, 0.5f, 0.9f));
-    card->addChild(mark);
+    Sprite* card = popupparts::addCard(this, "bonus_common/frenzy_timer_pop_back.png");
+    popupparts::addPicture(card, "wheel/wh_frenzy_pop_mark.png", at(card, 0.5f, 0.9f));
 
     char chance[32];
     std::snprintf(chance, sizeof chance, "+%d%% chance of", 2);
@@ -86,11 +74,7 @@ bool WheelUILayer::initEvent() {
                         popupparts::kCyan, true);
     popupparts::addText(card, "EVENT ENDS:", 25, at(card, 0.5f, 0.24f), Color3B::WHITE, true);
 
-    Sprite* panel = Sprite::create("bonus_common/timer_time_panel.png");
-    panel->setPosition(at(card, 0.5f, 0.15f));
-    card->addChild(panel);
-    countdownLabel = popupparts::addText(panel, popupparts::eventCountdownText(wheelDaySecondsLeft()), 25,
-                                         at(panel, 0.5f, 0.5f), popupparts::kCyan, true);
+    countdownLabel = popupparts::addCountdown(card, "bonus_common/timer_time_panel.png", 0.15f, wheelDaySecondsLeft());
 
     popupparts::addButton(card, "bonus_common/frenzy_timer_pop_get_spinning_button_notmal.png",
                           "bonus_common/frenzy_timer_pop_get_spinning_button_pressed.png", at(card, 0.5f, 0.0f),
