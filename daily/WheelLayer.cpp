@@ -264,7 +264,7 @@ void WheelLayer::returnFromMiniGame() {
     showResults(win);
     if (win > 0) addCredit(win, kCreditAddFromWheelOfWealth, wheelDaySecondsLeft());
     saveUserInfo();
-    if (WorldLayer* lobby = WorldLayer::getInstance()) lobby->updateCreditNotification();
+    if (WorldLayer* lobby = WorldLayer::getInstance()) lobby->updateAllLabels();
     if (d) d->bonusGameWin = 0;
 }
 

@@ -87,9 +87,9 @@ void WheelWatch::endPrizeWheel() {
         line += "closed before a result, nothing paid";
     } else {
         const WheelItem& item = kWheelItems[_item];
-        line += std::string(item.name) + ", " + (item.type == WheelItemType::Coin ? "coin prize" : "bonus game");
-        if (_throughTransition) line += " (its assets fetched by the transition scene)";
-        line += ", " + credited(_wheelBooked, kCreditAddFromWheelOfWealth);
+        line += std::string(item.name) + ", " + (item.type == WheelItemType::Coin ? "coin prize" : "bonus game") + ", " +
+                credited(_wheelBooked, kCreditAddFromWheelOfWealth);
+        if (_throughTransition) line += " (its location's zip fetched by the transition scene)";
     }
     _wheel = nullptr;
     ++_prizeWheels;

@@ -1,7 +1,7 @@
 #pragma once
 // The wheels of a slot session as the player sees them, one line each once it is over:
 //
-//   wheel: pharaoh, bonus game, credit +1,204,500 wheel of wealth
+//   wheel: pharaoh, bonus game, credit +1,204,500 wheel of wealth (its location's zip fetched by the transition scene)
 //   wheel: coin_3, coin prize, credit +195,000 wheel of wealth
 //   multiplier wheel: 250,000 → 500,000 (video), credit +500,000 spin win
 //   multiplier wheel: 250,000, bought Multi_Wheel_Pack_3 (credit +409,500 purchase), spin x2.5 → 625,000, credit +625,000 spin win

@@ -13,6 +13,7 @@
 #include "engine/Layer.h"
 #include "engine/MenuItem.h"
 #include "engine/MessageBox.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -26,6 +27,8 @@ class WheelPopupTest : public storetest::StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
+                                                                    engine::PlaceholderManifest::kFileName));
         engine::Random::seed(77);
         winSize = engine::Size(960, 640);
         fScaleN = 1;
@@ -43,7 +46,9 @@ protected:
         harness.runScene(scene);
     }
     void TearDown() override {
+        EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
         harness.director()->reset();
+        engine::PlaceholderManifest::getInstance()->clear();
         bridge::LocalAds::getInstance()->reset();
         AdsManager::resetRewardVideos();
         StoreTest::TearDown();
@@ -59,6 +64,7 @@ protected:
     bool tap(engine::Node* button) { return button && harness.tap(button); }
 
     engine::Layer* screen = nullptr;
+    engine::PlaceholderMissRecorder misses;
 };
 
 TEST_F(WheelPopupTest, TheClosePaysTheWaitingWinOnceWithTheFlagsExtra) {

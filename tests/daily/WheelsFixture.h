@@ -1,8 +1,9 @@
 #pragma once
 // What the wheel and event-popup tests share: the popup tests' opener (a recording owner layer in
 // a running scene, a record of the test's own behind _cData, rewarded videos forgotten), a fresh
-// writable directory, the placeholders at the sizes of the game's manifest, seeded generators,
-// and the clock on a day of the test's choosing.
+// writable directory, the placeholders at the sizes of the game's manifest (a test fails naming
+// each picture the manifest lacks), seeded generators, and the clock on a day of the test's
+// choosing.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -85,6 +86,8 @@ protected:
         record.mondaySlot = record.sundaySlot = (record.localTime.tm_wday + 3) % 7;
     }
     void TearDown() override {
+        // Every picture the screens asked for has its size in the manifest.
+        EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
         PopupTest::TearDown();
         engine::PlaceholderManifest::getInstance()->clear();
     }
@@ -106,6 +109,7 @@ protected:
     bool tap(engine::Node* button) { return harness.tap(button); }
 
     testsupport::ScopedWritablePath dir;
+    engine::PlaceholderMissRecorder misses;
 };
 
 }  // namespace wheeltest
