@@ -264,7 +264,13 @@ bool SlotSession::stepUntilIdle() {
         _lucky.observe();
         if (!_bonus.observe(_player.record(), Director::getInstance()->getTotalTime())) return fail(_bonus.failure());
         _wheels.observe();
-        if (!stepTapping(frames)) return false;
+        // A transition scene fetching a location's zip (a prize wheel's mini-game) is waited for.
+        SplashScene* splash = SplashScene::layerOf(Director::getInstance()->getRunningScene());
+        if (splash && splash->pendingDownload) {
+            if (!stepFrame()) return false;
+        } else if (!stepTapping(frames)) {
+            return false;
+        }
     }
     _lucky.observe();
     _wheels.observe();

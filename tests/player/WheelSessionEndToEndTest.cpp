@@ -5,23 +5,17 @@
 // spins) with the credits those of the start less the stakes plus the bookings.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "LocalSessionOptions.h"
-#include "app/player/PlayerTaps.h"
 #include "app/player/SlotSession.h"
 #include "app/player/StorePlay.h"
-#include "app/player/WheelWatch.h"
 #include "catalogue/AssetAccess.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "daily/WheelLayer.h"
 #include "engine/Director.h"
-#include "engine/HttpClient.h"
-#include "engine/TestHarness.h"
 #include "engine/Transition.h"
 #include "lobby/SplashScene.h"
 #include "slot/GameControllerView.h"
@@ -44,13 +38,11 @@ bool transitionSceneRuns() {
 TEST_F(WheelSessionEndToEndTest, APrizeWheelMiniGameWhoseZipIsMissingIsFetchedPlayedAndBookedOnce) {
     slottest::LocalSessionOptions o(server().baseUrl(), 0, 1, 23);
     SlotSession session(o.options);
-    WheelWatch watch;
     std::vector<std::string> lines;
-    watch.onLine = [&](const std::string& line) { lines.push_back(line); };
+    session.onWheel = [&](const std::string& line) { lines.push_back(line); };
     int wheelBookings = 0;
     double wheelBooked = 0;
     session.onCredit = [&](double amount, kCreditAddFromType from) {
-        watch.onBooking(amount, from);
         if (from != kCreditAddFromWheelOfWealth) return;
         ++wheelBookings;
         wheelBooked += amount;
@@ -71,43 +63,38 @@ TEST_F(WheelSessionEndToEndTest, APrizeWheelMiniGameWhoseZipIsMissingIsFetchedPl
     ASSERT_NE(screen->wheelIntroPopup, nullptr);
     const double creditsBefore = d.credits;
 
-    // The player taps PLAY NOW, SPIN (the wheel stops on the pharaoh), the bonus game and its
-    // results, until the slot screen takes a spin again.
-    bool forced = false, fetched = false;
+    // The session's own player taps PLAY NOW, SPIN (the wheel made to stop on the pharaoh), waits
+    // for the transition scene's download, plays the bonus game and its results, and then the
+    // next spin.
+    bool forced = false, fetching = false;
     double stake = 0;
-    std::string miss;
-    engine::TestHarness& harness = session.harness();
-    for (int frame = 0; frame < 60 * 600 && !(forced && slotScreenIdle()); ++frame) {
-        if (auto* wheel = dynamic_cast<WheelLayer*>(screen->getChildByTag(32)); wheel && !forced) {
+    session.onWaitingPopup = [&] {
+        auto* wheel = dynamic_cast<WheelLayer*>(screen->getChildByTag(32));
+        if (wheel && !forced) {
             for (engine::ValueMap& item : wheel->items)
                 item["probablity"] = engine::Value(item["name"].asString() == "pharaoh" ? 1.0f : 0.0f);
             forced = true;
         }
-        if (transitionSceneRuns()) {
-            fetched = true;
-            if (stake == 0) stake = d.bonusGameWin;
-        }
-        watch.observe();
-        if (frame % 30 == 29 && !tapWaitingPopup(&miss) && !miss.empty()) FAIL() << miss;
-        harness.step();
-        if (engine::HttpClient::getInstance()->getPendingRequestCount() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    watch.observe();
-    ASSERT_TRUE(forced && slotScreenIdle());
-    EXPECT_TRUE(fetched);
+        if (wheel && wheel->miniGamePending() && stake == 0) stake = d.bonusGameWin;
+        if (transitionSceneRuns()) fetching = true;
+        return false;
+    };
+    SlotSpinReport next;
+    ASSERT_TRUE(session.playSpin(&next)) << session.error();
+    EXPECT_TRUE(forced);
+    EXPECT_TRUE(fetching);
     EXPECT_TRUE(isLocationAssetDownloaded(pharaohs));
     EXPECT_GT(stake, 0);
     EXPECT_EQ(locationIndex, 0);
     EXPECT_EQ(d.bonusGameWin, 0);
-    // Booked once, under the wheel, and nothing else changed the credits.
+    // Booked once, under the wheel, and nothing else changed the credits before the next spin.
     EXPECT_EQ(wheelBookings, 1);
     EXPECT_GT(wheelBooked, 0);
     // (The profile sync keeps whole credits: the mini-game's fractional stake is rounded there.)
-    EXPECT_NEAR(d.credits, creditsBefore + wheelBooked, 1.0);
+    EXPECT_NEAR(next.creditsBefore, creditsBefore + wheelBooked, 1.0);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("wheel: pharaoh, bonus game", 0), 0u) << lines[0];
-    ASSERT_TRUE(session.playSpin(nullptr)) << session.error();
+    EXPECT_NE(lines[0].find("fetched by the transition scene"), std::string::npos) << lines[0];
     ASSERT_TRUE(session.leave()) << session.error();
 }
 
