@@ -101,7 +101,7 @@ bool WheelPopup::init(WheelPopupType kind, double win, bool f) {
 
 int WheelPopup::getTargetWheel() { return multiplierIndexForDraw(lrand48() % 10000); }
 
-void WheelPopup::setWheelArray() { arrangeWheelArray(sharedWheelArray(), targetIndex); }
+void WheelPopup::setWheelArray() { arrangeWheelArray(_wheelArray, targetIndex); }
 
 void WheelPopup::addNormalItems() {
     targetIndex = getTargetWheel();
@@ -135,14 +135,14 @@ void WheelPopup::addNormalItems() {
         wheel = Sprite::create("wheel/wheel_popup_circle.png");
         wheel->setPosition(568, 44);
         const Vec2 centre(wheel->getContentSize().width / 2, wheel->getContentSize().height / 2);
-        const WheelArray& segments = sharedWheelArray();
+        const WheelArray& segments = _wheelArray;
         for (int i = 0; i < 16; ++i) {
             const float a = i * 22.5f;
             const double rad = a * M_PI / 180.0;
             const Vec2 direction(static_cast<float>(std::cos(rad)), static_cast<float>(std::sin(rad)));
             Label* x = popupparts::addText(wheel, "X", 30, centre + direction * 150.0f);
             x->setRotation(90 - a);
-            Label* value = popupparts::addText(wheel, percentValueText(kPercentValues[segments[i]]), 30,
+            Label* value = popupparts::addText(wheel, percentValueText(percentValues[segments[i]]), 30,
                                                centre + direction * 195.0f);
             value->setRotation(90 - a);
         }
@@ -241,7 +241,7 @@ void WheelPopup::processSpinResult() {
     if (closing) return;
     playEffect("sound/wheel_prize.mp3");
     double& win = waitingWin();
-    const double multiplied = (kPercentValues[targetIndex] + 1.0) * win;
+    const double multiplied = (percentValues[targetIndex] + 1.0) * win;
     win = multiplied;
     if (_cData) _cData->wheelPopupResult = multiplied;
     shownValue = targetValue;

@@ -9,27 +9,27 @@
 #include "catalogue/Tables.h"
 
 const WheelItem kWheelItems[kWheelItemCount] = {
-    {"coin_1", WheelItemType::Coin, 15, 0.8f, 0.2f, 0, -1},
-    {"hunter", WheelItemType::Game, 4.1f, 0.55f, 0.036f, 8, kMachineRainforest},
-    {"coin_2", WheelItemType::Coin, 3, 0.8f, 0.2f, 1, -1},
-    {"greek_woman", WheelItemType::Game, 0.91f, 0.6f, 0.033f, 9, kMachineOlympus},
-    {"coin_3", WheelItemType::Coin, 13, 0.8f, 0.125f, 2, -1},
-    {"western", WheelItemType::Game, 11.95f, 0.53f, 0.030f, 10, kMachineGoldRush},
-    {"coin_4", WheelItemType::Coin, 5, 0.7f, 0.119f, 3, -1},
-    {"duvudiv", WheelItemType::Game, 8, 0.61f, 0.026f, 11, kMachineEmeraldCity},
-    {"coin_5", WheelItemType::Coin, 6, 0.7f, 0.059f, 4, -1},
-    {"priestess", WheelItemType::Game, 13.9f, 0.6f, 0.023f, 12, kMachineTemple},
-    {"coin_6", WheelItemType::Coin, 10.9f, 0.7f, 0.048f, 5, -1},
-    {"pharaoh", WheelItemType::Game, 7.05f, 0.56f, 0.020f, 13, kMachinePharaohs},
-    {"coin_7", WheelItemType::Coin, 9, 0.65f, 0.036f, 6, -1},
-    {"fairy", WheelItemType::Game, 2, 0.55f, 0.014f, 14, kMachineWishingHalls},
-    {"coin_8", WheelItemType::Coin, 0.15f, 0.65f, 0.024f, 7, -1},
-    {"rusty", WheelItemType::Game, 10.2f, 0.53f, 0.007f, 15, kMachineTreasureMountain},
+    {"coin_1", WheelItemType::Coin, 15, 0.8f, probs_coin[0], 0, -1},
+    {"hunter", WheelItemType::Game, 4.1f, 0.55f, probs_mini[0], 8, kMachineRainforest},
+    {"coin_2", WheelItemType::Coin, 3, 0.8f, probs_coin[1], 1, -1},
+    {"greek_woman", WheelItemType::Game, 0.91f, 0.6f, probs_mini[1], 9, kMachineOlympus},
+    {"coin_3", WheelItemType::Coin, 13, 0.8f, probs_coin[2], 2, -1},
+    {"western", WheelItemType::Game, 11.95f, 0.53f, probs_mini[2], 10, kMachineGoldRush},
+    {"coin_4", WheelItemType::Coin, 5, 0.7f, probs_coin[3], 3, -1},
+    {"duvudiv", WheelItemType::Game, 8, 0.61f, probs_mini[3], 11, kMachineEmeraldCity},
+    {"coin_5", WheelItemType::Coin, 6, 0.7f, probs_coin[4], 4, -1},
+    {"priestess", WheelItemType::Game, 13.9f, 0.6f, probs_mini[4], 12, kMachineTemple},
+    {"coin_6", WheelItemType::Coin, 10.9f, 0.7f, probs_coin[5], 5, -1},
+    {"pharaoh", WheelItemType::Game, 7.05f, 0.56f, probs_mini[5], 13, kMachinePharaohs},
+    {"coin_7", WheelItemType::Coin, 9, 0.65f, probs_coin[6], 6, -1},
+    {"fairy", WheelItemType::Game, 2, 0.55f, probs_mini[6], 14, kMachineWishingHalls},
+    {"coin_8", WheelItemType::Coin, 0.15f, 0.65f, probs_coin[7], 7, -1},
+    {"rusty", WheelItemType::Game, 10.2f, 0.53f, probs_mini[7], 15, kMachineTreasureMountain},
 };
 
-const int kWheelRewards[16] = {6, 10, 13, 16, 19, 22, 25, 30, 12, 20, 25, 30, 50, 65, 75, 100};
+const int wh_rewards[16] = {6, 10, 13, 16, 19, 22, 25, 30, 12, 20, 25, 30, 50, 65, 75, 100};
 
-const float kWheelTiers[kWheelTierCount] = {
+const float tiers[kWheelTierCount] = {
     15000,   25000,   40000,   60000,   80000,   125000,  150000,  175000,  225000,  275000,  340000,
     370000,  400000,  440000,  475000,  505000,  560000,  620000,  675000,  795000,  910000,  1025000,
     1150000, 1290000, 1430000, 1570000, 1710000, 1850000, 2000000, 2150000, 2300000, 2450000, 2600000,
@@ -40,7 +40,7 @@ int clampedWheelTier(int whTier) { return std::clamp(whTier, 1, kWheelTierCount)
 
 int wheelPrize(int whTier, int rewardIndex) {
     if (rewardIndex < 0 || rewardIndex >= 16) return 0;
-    const float product = kWheelTiers[clampedWheelTier(whTier) - 1] * static_cast<float>(kWheelRewards[rewardIndex]);
+    const float product = tiers[clampedWheelTier(whTier) - 1] * static_cast<float>(wh_rewards[rewardIndex]);
     return static_cast<int>(product);
 }
 
@@ -85,10 +85,7 @@ std::string percentValueText(double value) {
     return s;
 }
 
-WheelArray& sharedWheelArray() {
-    static WheelArray wheel = kWheelArrayStart;
-    return wheel;
-}
+WheelArray _wheelArray = kWheelArrayStart;
 
 void arrangeWheelArray(WheelArray& wheel, int target) {
     for (int i = 2; i < 16; ++i) {

@@ -17,7 +17,7 @@ enum class WheelItemType { Coin, Game };
 // An item of the wheel, in draw order: its art and mini-game name, its segment place (the segment
 // is (int)(angleIndex + 0.5); the picture sits at (angleIndex + 0.5) x 22.5 degrees clockwise from
 // the top, at distance x half the wheel's width from its centre), its probability, its row of
-// kWheelRewards and, for a mini-game, the machine kind whose bonus game is played (-1 for coins).
+// wh_rewards and, for a mini-game, the machine kind whose bonus game is played (-1 for coins).
 struct WheelItem {
     const char* name;
     WheelItemType type;
@@ -28,17 +28,23 @@ struct WheelItem {
     int machineKind;
 };
 
+// The items' probabilities in item order: the coin items' (summing to 0.811) and the mini-games'
+// (0.189 for the eight used; the last three are not on the wheel).
+inline constexpr float probs_coin[8] = {0.2f, 0.2f, 0.125f, 0.119f, 0.059f, 0.048f, 0.036f, 0.024f};
+inline constexpr float probs_mini[11] = {0.036f, 0.033f, 0.030f, 0.026f, 0.023f, 0.020f,
+                                         0.014f, 0.007f, 0.007f, 0.007f, 0.007f};
+
 inline constexpr int kWheelItemCount = 16;
 inline constexpr int kWheelSegmentCount = 16;
 inline constexpr float kWheelSegmentDegrees = 22.5f;
 extern const WheelItem kWheelItems[kWheelItemCount];
 
 // The reward multipliers by reward row (0..7 the coin items, 8..15 the mini-games).
-extern const int kWheelRewards[16];
+extern const int wh_rewards[16];
 
 // The coin base of a prize by tier (1..41).
 inline constexpr int kWheelTierCount = 41;
-extern const float kWheelTiers[kWheelTierCount];
+extern const float tiers[kWheelTierCount];
 
 // The tier as the ladder can index it: a profile's tier below 1 counts as 1, above 41 as 41.
 int clampedWheelTier(int whTier);
@@ -62,9 +68,9 @@ float wheelStopRotation(int segment, double r2);
 
 // ---- the multiplier wheel --------------------------------------------------------------------
 
-// The multipliers' values; drawing index i multiplies the waiting win by kPercentValues[i] + 1.
+// The multipliers' values; drawing index i multiplies the waiting win by percentValues[i] + 1.
 inline constexpr int kPercentValueCount = 9;
-inline constexpr double kPercentValues[kPercentValueCount] = {1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 10.0};
+inline constexpr double percentValues[kPercentValueCount] = {1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 10.0};
 
 // The drawn multiplier for a draw a in 0..9999: the first row whose bound a does not exceed
 // (7499, 9089, 9589, 9714, 9814, 9889, 9939, 9974, 9999); a above 9999 gives the last index.
@@ -77,8 +83,8 @@ std::string percentValueText(double value);
 // rearranges it in place and it is never reset. Entries 0 and 1 never move, so 2..15 always hold
 // every index at least once.
 using WheelArray = std::array<int, 16>;
-WheelArray& sharedWheelArray();
 inline constexpr WheelArray kWheelArrayStart = {7, 8, 0, 0, 1, 1, 2, 3, 3, 4, 5, 5, 6, 6, 7, 8};
+extern WheelArray _wheelArray;
 
 // Moves the first entry of 2..15 holding the target to segment 2 (which the wheel's fixed turn
 // brings under the pointer), then swaps each entry 3..15 in turn with entry 3 + lrand48() % 13.

@@ -75,7 +75,7 @@ void WheelWatch::observe() {
         }
         if (popup->type == kWheelPopupRespin) _offer = multiWheelPacks[popup->packIndex].productId;
         if (popup->type == kWheelPopupFromOffer && popup->spinTaken() && !popup->isTurning())
-            _spinMultiple = kPercentValues[popup->targetIndex] + 1.0;
+            _spinMultiple = percentValues[popup->targetIndex] + 1.0;
     } else if (_multiplier) {
         endMultiplierWheel();
     }

@@ -125,7 +125,7 @@ TEST_F(WheelPopupTest, TheVideoDoublesTheWaitingWinOnceMidCountUpAndItsButtonGoe
 TEST_F(WheelPopupTest, TheBoughtSpinMustBeTakenMultipliesTheWinAndNoVideoGivesItAgain) {
     engine::RefPtr<WheelPopup> popup(open(kWheelPopupFromOffer, 100000));
     const int target = popup->targetIndex;
-    EXPECT_EQ(sharedWheelArray()[2], target);
+    EXPECT_EQ(_wheelArray[2], target);
     harness.stepSeconds(3.1);
     EXPECT_TRUE(popup->spinButton->isEnabled());
     EXPECT_FALSE(popup->closeButton->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(WheelPopupTest, TheBoughtSpinMustBeTakenMultipliesTheWinAndNoVideoGivesIt
     ASSERT_FALSE(popup->isTurning());
     // 3,195 degrees: segment 2 (at 45 degrees) under the pointer.
     EXPECT_NEAR(popup->wheel->getRotation(), 3195, 1e-2);
-    const double multiplied = (kPercentValues[target] + 1) * 100000;
+    const double multiplied = (percentValues[target] + 1) * 100000;
     EXPECT_DOUBLE_EQ(record.totalWin, multiplied);
     EXPECT_DOUBLE_EQ(record.wheelPopupResult, multiplied);
     EXPECT_FALSE(popup->closeButton->isEnabled());
