@@ -173,16 +173,11 @@ bool LuckyChallenge::init(double s, lrHistoryType* h, Node* owner, const char* p
 }
 
 bool LuckyChallenge::initScene(const LuckySceneSetup& setup, double s, lrHistoryType* h, Node* owner, int m,
-                               std::function<void()> loaded) {
+                               std::function<void()> loaded, const std::function<void()>& beforeShared) {
     // Without an owner the layer would never run, and so never end.
     if (!owner || !Layer::init()) return false;
     _setup = setup;
-    if (setup.sheetPlist && setup.sheetImage) {
-        _sheetPlistPath = luckAssetPath(setup.sheetPlist);
-        _sheetImagePath = luckAssetPath(setup.sheetImage);
-        LocationAddSpriteFramesWithFile(_sheetPlistPath);
-        LocationAddImage(_sheetImagePath);
-    }
+    if (setup.sheetPlist && setup.sheetImage) addLuckSheet(setup.sheetPlist, setup.sheetImage);
     const LuckySceneScales scales = luckySceneScales(winSize, setup.heightDivisor);
     sceneScaleW = scales.widthScale;
     sceneScaleH = scales.heightScale;
@@ -218,6 +213,7 @@ bool LuckyChallenge::initScene(const LuckySceneSetup& setup, double s, lrHistory
     }
     owner->addChild(this, kOwnerZ);
     if (background) background->setOpacity(0);
+    if (beforeShared) beforeShared();
 
     // Set before the shared texture is asked for: its completion may run at once, and in
     // money-meter mode it leaves the lose probability at 0.
@@ -232,11 +228,20 @@ bool LuckyChallenge::initScene(const LuckySceneSetup& setup, double s, lrHistory
     return true;
 }
 
+void LuckyChallenge::addLuckSheet(const char* plist, const char* image) {
+    _sheets.emplace_back(luckAssetPath(plist), luckAssetPath(image));
+    LocationAddSpriteFramesWithFile(_sheets.back().first);
+    LocationAddImage(_sheets.back().second);
+}
+
 void LuckyChallenge::cleanup() {
     _cleanedUp = true;
     unscheduleAllCallbacks();
-    if (!_sheetImagePath.empty()) TextureCache::getInstance()->removeTextureForKey(_sheetImagePath);
-    if (!_sheetPlistPath.empty()) LocationRemoveSpriteFramesWithFile(_sheetPlistPath);
+    for (const auto& [plist, image] : _sheets) {
+        TextureCache::getInstance()->removeTextureForKey(image);
+        LocationRemoveSpriteFramesWithFile(plist);
+    }
+    _sheets.clear();
     Layer::cleanup();
 }
 
@@ -495,6 +500,10 @@ MenuItem* LuckyChallenge::makePickObject(const char* frame, bool left, float sca
     Sprite* selected = Sprite::createWithSpriteFrameName(frame);
     normal->setScale(scaleX, scaleY);
     selected->setScale(scaleX, scaleY);
+    return makePickItem(normal, selected, left);
+}
+
+MenuItem* LuckyChallenge::makePickItem(Sprite* normal, Sprite* selected, bool left) {
     MenuItemSprite* item = MenuItemSprite::create(normal, selected, [this, left](Ref* sender) {
         if (left)
             leftObjectAction(sender);
@@ -556,11 +565,9 @@ void LuckyChallenge::animateTouchAction1(Node*) {
 
 float LuckyChallenge::animateObject(MenuItem* object, float delay, float duration, uint8_t opacity) {
     if (!object) return delay + duration;
-    object->runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(duration, opacity),
-                                       CallFunc::create([this, object, delay, duration, opacity] {
-                                           animateObject1(object, delay, duration, opacity);
-                                       }),
-                                       nullptr));
+    object->runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(duration, opacity), nullptr));
+    // The hook runs as the fade is started, with the same arguments.
+    animateObject1(object, delay, duration, opacity);
     return delay + duration;
 }
 
@@ -591,7 +598,8 @@ Vec2 LuckyChallenge::medalDestination() const {
 
 void LuckyChallenge::animateCoinAt(const Rect& rect, int) { presentMedal(this, 4, sceneScale, true, rect); }
 
-void LuckyChallenge::presentMedal(Node* parent, int z, float startScale, bool fadeIn, const Rect& rect) {
+void LuckyChallenge::presentMedal(Node* parent, int z, float startScale, bool fadeIn, const Rect& rect,
+                                  float growSeconds, float trailScale) {
     Sprite* medal = getCoinSprite();
     medal->setScale(startScale);
     parent->addChild(medal, z);
@@ -611,12 +619,12 @@ void LuckyChallenge::presentMedal(Node* parent, int z, float startScale, bool fa
             addParticle(m, "Particles/lucky_win_center2.plist", at(m, 0.5f, 0.5f));
         });
     } else {
-        entrance = ScaleTo::create(0.2f, sceneScale);
+        entrance = ScaleTo::create(growSeconds, sceneScale);
         sparkle = CallFuncN::create([this](Node* m) { animateCoinAtAction1(m); });
     }
     medal->runAction(Sequence::create(
         entrance, sparkle, MoveBy::create(0.5f, Vec2(0, 30 * sceneScale)), ScaleTo::create(0.5f, -sceneScale, sceneScale),
-        CallFuncN::create([this, destination](Node* m) { animateCoinAtAction2(m, destination); }),
+        CallFuncN::create([this, destination, trailScale](Node* m) { animateCoinAtAction2(m, destination, trailScale); }),
         Spawn::create(BezierTo::create(1.0f, getBezierPath(flightStart, target)), ScaleTo::create(1.0f, -0.01f, 0.01f),
                       nullptr),
         CallFuncN::create([this](Node* m) { animateCoinAtAction3(m); }), nullptr));
@@ -628,10 +636,11 @@ void LuckyChallenge::animateCoinAtAction1(Node* medal) {
     addParticle(medal, "Particles/lucky_win_center2.plist", at(medal, 0.5f, 0.5f));
 }
 
-void LuckyChallenge::animateCoinAtAction2(Node* medal, const Vec2& destination) {
+void LuckyChallenge::animateCoinAtAction2(Node* medal, const Vec2& destination, float trailScale) {
     playEffect("sound/lucky-success.mp3");
     ParticleSystemQuad* trail = makeParticle("Particles/lucky_win_raketa_za_monetoy.plist");
     if (!trail) return;
+    trail->setScale(trailScale);
     Node* parent = medal->getParent();
     const Vec2 from = parent && parent != this ? convertToNodeSpace(parent->convertToWorldSpace(medal->getPosition()))
                                                : medal->getPosition();
@@ -794,27 +803,47 @@ void LuckyChallenge::animateFrog(const Rect& rect) {
 
 void LuckyChallenge::animateFrogAction(Node*) { backToGameEnd(); }
 
-Animation* LuckyChallenge::animationArrayForFrog(const char* framePattern) const {
+Animation* luckyFrameAnimation(const char* pattern, const std::vector<int>& numbers, float delay, bool restore) {
     std::vector<SpriteFrame*> frames;
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    for (int i : {1, 2, 3, 2, 1}) frames.push_back(cache->getSpriteFrameByName(format(framePattern, i)));
-    Animation* animation = Animation::createWithSpriteFrames(frames, 1.0f / 12.0f, 1);
-    animation->setRestoreOriginalFrame(true);
+    for (int i : numbers) frames.push_back(cache->getSpriteFrameByName(format(pattern, i)));
+    Animation* animation = Animation::createWithSpriteFrames(frames, delay, 1);
+    animation->setRestoreOriginalFrame(restore);
     return animation;
+}
+
+std::vector<int> luckyFrameRange(int first, int last) {
+    std::vector<int> numbers;
+    const int step = last >= first ? 1 : -1;
+    for (int i = first;; i += step) {
+        numbers.push_back(i);
+        if (i == last) break;
+    }
+    return numbers;
+}
+
+Animation* LuckyChallenge::animationArrayForFrog(const char* framePattern) const {
+    return luckyFrameAnimation(framePattern, {1, 2, 3, 2, 1}, 1.0f / 12.0f, true);
+}
+
+Sprite* LuckyChallenge::addSheetSprite(Node* parent, int z, const std::string& sheetImage, const std::string& frame,
+                                       const Vec2& place) {
+    Node* holder = parent;
+    if (SpriteBatchNode* batch = LocationCreateSpriteBatchNode(sheetImage, 29)) {
+        parent->addChild(batch, z);
+        holder = batch;
+    }
+    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
+    sprite->setPosition(place);
+    holder->addChild(sprite, holder == parent ? z : 0);
+    return sprite;
 }
 
 void LuckyChallenge::addFailureFigure(Node* parent, const std::string& sheetImage, const char* framePattern,
                                       const Vec2& place) {
-    Node* holder = parent;
-    if (SpriteBatchNode* batch = LocationCreateSpriteBatchNode(sheetImage, 29)) {
-        parent->addChild(batch, 4);
-        holder = batch;
-    }
-    Sprite* figure = Sprite::createWithSpriteFrameName(format(framePattern, 1));
-    figure->setPosition(place);
+    Sprite* figure = addSheetSprite(parent, 4, sheetImage, format(framePattern, 1), place);
     figure->setOpacity(0);
     figure->setScale(0.01f);
-    holder->addChild(figure, holder == parent ? 4 : 0);
     // Both moves are measured now, at the starting scale.
     const float h = figure->getBoundingBox().size.height;
     figure->runAction(Sequence::create(

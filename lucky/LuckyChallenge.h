@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/ActionDelegate.h"
 #include "engine/Actions.h"
@@ -133,8 +135,9 @@ public:
     virtual void animateTouch(engine::MenuItem* object);
     // 11: hook at the start of a pick; does nothing.
     virtual void animateTouch1(engine::MenuItem* object);
-    // 12: after the delay fades the object to the opacity over the duration, then calls
-    // animateObject1; returns delay + duration, the wait before the caller's next step.
+    // 12: after the delay fades the object to the opacity over the duration, and calls
+    // animateObject1 as the fade is started; returns delay + duration, the wait before the
+    // caller's next step.
     virtual float animateObject(engine::MenuItem* object, float delay, float duration, uint8_t opacity);
     // 13: hook; does nothing.
     virtual void animateObject1(engine::MenuItem* object, float delay, float duration, uint8_t opacity);
@@ -248,8 +251,13 @@ protected:
     // state, the background, the layer added to the owner, and the request of the shared sheet's
     // texture, whose completion calls `loaded` (at once when the texture is already in memory).
     // False, with nothing added, when there is no owner or the layer cannot be initialised.
+    // `beforeShared` (when given) runs after the background is hidden and before the shared sheet
+    // is asked for.
     bool initScene(const LuckySceneSetup& setup, double sum, lrHistoryType* history, engine::Node* owner, int mode,
-                   std::function<void()> loaded);
+                   std::function<void()> loaded, const std::function<void()>& beforeShared = {});
+    // Adds a sheet of the current location's luck folder (its frames and its image), unloaded at
+    // the clean-up.
+    void addLuckSheet(const char* plist, const char* image);
     // Builds each of the history markers' sprite.
     engine::Sprite* makeHistoryMarker(int value) const;
     // The x of history entry i in the row, for a marker of the width.
@@ -260,18 +268,23 @@ protected:
     // sprites of the frame at the scale, with the content size of the scaled image, cascading its
     // opacity, calling leftObjectAction or rightObjectAction, disabled.
     engine::MenuItem* makePickObject(const char* frame, bool left, float scaleX, float scaleY);
+    // The same around images of the scene's own (the selected one may be null): the content size of
+    // the normal image's bounding box, cascading opacity, disabled.
+    engine::MenuItem* makePickItem(engine::Sprite* normal, engine::Sprite* selected, bool left);
 
     // The medal of a win, shared by the base and the themed scenes: on the parent at z-order z, at
     // the picked object's place (rect's origin, in the parent's space). The base's medal fades in
-    // at the scene scale (its sound at once); a themed scene's medal stands at startScale and grows
-    // to the scene scale in 0.2 s (animateCoinAtAction1). Then it rises, turns over, sends its
-    // trail (animateCoinAtAction2) and flies to the prize display, where the award follows.
-    void presentMedal(engine::Node* parent, int z, float startScale, bool fadeIn, const engine::Rect& rect);
+    // at the scene scale (its sound at once); a themed scene's medal stands fully opaque at
+    // startScale and grows to the scene scale in growSeconds (then animateCoinAtAction1). Then it
+    // rises, turns over, sends its trail (animateCoinAtAction2, the trail at trailScale) and flies
+    // to the prize display, where the award follows.
+    void presentMedal(engine::Node* parent, int z, float startScale, bool fadeIn, const engine::Rect& rect,
+                      float growSeconds = 0.2f, float trailScale = 1.0f);
     // The chosen sound and the two sparkles at the medal's centre.
     void animateCoinAtAction1(engine::Node* medal);
-    // The trail: a particle one z-order below the medal, on the layer, flying on its own curve to
-    // the destination (the layer's space).
-    void animateCoinAtAction2(engine::Node* medal, const engine::Vec2& destination);
+    // The trail: a particle one z-order below the medal, on the layer, at the scale, flying on its
+    // own curve to the destination (the layer's space).
+    void animateCoinAtAction2(engine::Node* medal, const engine::Vec2& destination, float trailScale = 1.0f);
 
     // The themed scenes' failure figure: a batch of the sheet image on the parent at z-order 4 (the
     // figure goes straight onto the parent when the batch cannot be made), the first frame of the
@@ -279,6 +292,10 @@ protected:
     // frames once and ends the challenge.
     void addFailureFigure(engine::Node* parent, const std::string& sheetImage, const char* framePattern,
                           const engine::Vec2& place);
+    // A sprite of a frame on a batch of the sheet image, the batch added to the parent at z-order z;
+    // straight onto the parent at z when the batch cannot be made. At the place (parent's space).
+    engine::Sprite* addSheetSprite(engine::Node* parent, int z, const std::string& sheetImage, const std::string& frame,
+                                   const engine::Vec2& place);
     // The figure's frames: the pattern with 1, 2, 3, 2, 1, each 1/12 s, once, the first frame
     // restored at the end.
     engine::Animation* animationArrayForFrog(const char* framePattern) const;
@@ -291,8 +308,8 @@ private:
     void buildMoneyMeterPanel();
 
     ActionDelegate* _owner = nullptr;
-    std::string _sheetPlistPath;  // the scene's sheet, resolved when it was added
-    std::string _sheetImagePath;
+    // The scene's sheets in the luck folder (frames file, image), resolved when they were added.
+    std::vector<std::pair<std::string, std::string>> _sheets;
     bool _loaded = false;   // the shared texture's completion has run
     bool _picking = false;
     bool _ending = false;   // backToGameEnd has started
@@ -301,6 +318,14 @@ private:
     bool _progressValuesWanted = false;
     bool _progressValuesShown = false;
 };
+
+// The frames of a pattern ("lucky_slon_go_%d") for the numbers, each shown `delay` seconds, played
+// once; with `restore` the sprite's frame from before comes back at the end. A frame the caches
+// lack stands in at the manifest's size.
+engine::Animation* luckyFrameAnimation(const char* pattern, const std::vector<int>& numbers, float delay,
+                                       bool restore = false);
+// first, first + 1, .. last (or down to last when it is the smaller).
+std::vector<int> luckyFrameRange(int first, int last);
 
 // Creates a themed scene (each scene's initWithSumm): its init with the arguments of openLucky,
 // then the engine's reference counting; null, with nothing added, when init fails.
