@@ -23,6 +23,8 @@
 #include "lucky/BetOfFaithLayer.h"
 #include "lucky/LuckyDoorScenes.h"
 #include "lucky/LuckyItemPairScenes.h"
+#include "lucky/LuckyQuestionMarkScenes.h"
+#include "lucky/LuckySingleThemeScenes.h"
 #include "slot/GameControllerView.h"
 #include "slot/features/ResultsShow.h"
 #include "state/CreditLedger.h"
@@ -64,14 +66,6 @@ Label* meterLabel(const std::string& text) {
     return Label::createWithTTF(text, "fonts/arial-black.ttf", 20, Size::ZERO, TextHAlignment::CENTER);
 }
 
-// Adds a particle system made with makeParticle to the parent and drops makeParticle's reference.
-void addParticle(Node* parent, const char* file, const Vec2& position, int z = 0) {
-    ParticleSystemQuad* ps = makeParticle(file);
-    if (!ps) return;
-    ps->setPosition(position);
-    parent->addChild(ps, z);
-    ps->release();
-}
 
 }  // namespace
 
@@ -157,9 +151,15 @@ LuckyChallenge* LuckyChallenge::openLucky(double sum, lrHistoryType* history, No
         case kMachineRapunzel: return LuckyRapunzelScene::initWithSumm(sum, history, owner, mode);
         case kMachineBeauty: return LuckyBeautyScene::initWithSumm(sum, history, owner, mode);
         case kMachineAlice: return LuckyAliceScene::initWithSumm(sum, history, owner, mode);
+        case kMachineRainforest: return LuckyHunterScene::initWithSumm(sum, history, owner, mode);
+        case kMachinePirates: return LuckyHiddenCaveScene::initWithSumm(sum, history, owner, mode);
+        case kMachinePearlReef: return LuckyOceanReefScene::initWithSumm(sum, history, owner, mode);
+        case kMachineTreasureMountain: return LuckyAncientVolcanoScene::initWithSumm(sum, history, owner, mode);
+        case kMachineWishingHalls: return LuckyEnchantedLakeScene::initWithSumm(sum, history, owner, mode);
+        case kMachineRubies: return LuckyJungleVillageScene::initWithSumm(sum, history, owner, mode);
         default:
-            // The question-mark and single-theme kinds (and every other kind).
-            return LuckyProvisionalScene::initWithSumm(sum, history, owner, mode);
+            // Kind 9, and every kind without a scene of its own.
+            return LuckyBlueLagoonScene::initWithSumm(sum, history, owner, mode);
     }
 }
 
@@ -615,8 +615,8 @@ void LuckyChallenge::presentMedal(Node* parent, int z, float startScale, bool fa
         playEffect("sound/lucky-choose.mp3");
         entrance = FadeIn::create(0.2f);
         sparkle = CallFuncN::create([](Node* m) {
-            addParticle(m, "Particles/lucky_win_center1.plist", at(m, 0.5f, 0.5f));
-            addParticle(m, "Particles/lucky_win_center2.plist", at(m, 0.5f, 0.5f));
+            addPackageParticle(m, "Particles/lucky_win_center1.plist", at(m, 0.5f, 0.5f), 0);
+            addPackageParticle(m, "Particles/lucky_win_center2.plist", at(m, 0.5f, 0.5f), 0);
         });
     } else {
         entrance = ScaleTo::create(growSeconds, sceneScale);
@@ -632,8 +632,8 @@ void LuckyChallenge::presentMedal(Node* parent, int z, float startScale, bool fa
 
 void LuckyChallenge::animateCoinAtAction1(Node* medal) {
     playEffect("sound/lucky-choose.mp3");
-    addParticle(medal, "Particles/lucky_win_center1.plist", at(medal, 0.5f, 0.5f));
-    addParticle(medal, "Particles/lucky_win_center2.plist", at(medal, 0.5f, 0.5f));
+    addPackageParticle(medal, "Particles/lucky_win_center1.plist", at(medal, 0.5f, 0.5f), 0);
+    addPackageParticle(medal, "Particles/lucky_win_center2.plist", at(medal, 0.5f, 0.5f), 0);
 }
 
 void LuckyChallenge::animateCoinAtAction2(Node* medal, const Vec2& destination, float trailScale) {
@@ -822,20 +822,43 @@ std::vector<int> luckyFrameRange(int first, int last) {
     return numbers;
 }
 
+std::string luckyFrameName(const char* pattern, int number) { return format(pattern, number); }
+
+ParticleSystemQuad* LuckyChallenge::addLocationParticle(Node* parent, const std::string& file, const Vec2& place, int z,
+                                                        float scale) {
+    ParticleSystemQuad* ps = parent ? LocationGetParticleSystemQuad(file) : nullptr;
+    if (!ps) return nullptr;
+    ps->setScale(scale);
+    ps->setPosition(place);
+    parent->addChild(ps, z);
+    return ps;
+}
+
+ParticleSystemQuad* LuckyChallenge::addPackageParticle(Node* parent, const std::string& file, const Vec2& place, int z,
+                                                       float scale) {
+    ParticleSystemQuad* ps = parent ? makeParticle(file) : nullptr;
+    if (!ps) return nullptr;
+    ps->setScale(scale);
+    ps->setPosition(place);
+    parent->addChild(ps, z);
+    // makeParticle's own reference goes: the parent holds it now.
+    ps->release();
+    return ps;
+}
+
 Animation* LuckyChallenge::animationArrayForFrog(const char* framePattern) const {
     return luckyFrameAnimation(framePattern, {1, 2, 3, 2, 1}, 1.0f / 12.0f, true);
 }
 
 Sprite* LuckyChallenge::addSheetSprite(Node* parent, int z, const std::string& sheetImage, const std::string& frame,
                                        const Vec2& place) {
-    Node* holder = parent;
-    if (SpriteBatchNode* batch = LocationCreateSpriteBatchNode(sheetImage, 29)) {
-        parent->addChild(batch, z);
-        holder = batch;
-    }
+    // Without the batch a plain holder takes its place, which passes no opacity down either.
+    Node* holder = LocationCreateSpriteBatchNode(sheetImage, 29);
+    if (!holder) holder = Node::create();
+    parent->addChild(holder, z);
     Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
     sprite->setPosition(place);
-    holder->addChild(sprite, holder == parent ? z : 0);
+    holder->addChild(sprite);
     return sprite;
 }
 

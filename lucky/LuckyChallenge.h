@@ -6,7 +6,7 @@
 // LuckyChallenge holds the rules, the round counter, the prize, the lose probability, the shared
 // interface (top panel, prize labels, prompt, money-meter panel), the medal flight, the count-up
 // and the hand-back of the result. The themed scenes derive from it (LuckyDoorScenes.h,
-// LuckyItemPairScenes.h) and supply their art, their two objects and their animations by
+// LuckyItemPairScenes.h, LuckyQuestionMarkScenes.h, LuckySingleThemeScenes.h) and supply their art, their two objects and their animations by
 // overriding the sixteen virtual slots below; every step of the flow, delayed or not, calls
 // through those slots.
 //
@@ -286,19 +286,26 @@ protected:
     // own curve to the destination (the layer's space).
     void animateCoinAtAction2(engine::Node* medal, const engine::Vec2& destination, float trailScale = 1.0f);
 
-    // The themed scenes' failure figure: a batch of the sheet image on the parent at z-order 4 (the
-    // figure goes straight onto the parent when the batch cannot be made), the first frame of the
+    // The themed scenes' failure figure: a batch of the sheet image on the parent at z-order 4 (a
+    // plain node in its place when the batch cannot be made), the first frame of the
     // pattern (1, 2, 3, 2, 1) at the place, transparent at scale 0.01; it jumps in, plays its
     // frames once and ends the challenge.
     void addFailureFigure(engine::Node* parent, const std::string& sheetImage, const char* framePattern,
                           const engine::Vec2& place);
-    // A sprite of a frame on a batch of the sheet image, the batch added to the parent at z-order z;
-    // straight onto the parent at z when the batch cannot be made. At the place (parent's space).
+    // A sprite of a frame on a batch of the sheet image, the batch added to the parent at z-order z
+    // (a plain node in its place when the batch cannot be made). At the place (parent's space).
     engine::Sprite* addSheetSprite(engine::Node* parent, int z, const std::string& sheetImage, const std::string& frame,
                                    const engine::Vec2& place);
     // The figure's frames: the pattern with 1, 2, 3, 2, 1, each 1/12 s, once, the first frame
     // restored at the end.
     engine::Animation* animationArrayForFrog(const char* framePattern) const;
+    // A particle system of a location file (a luckAssetPath or bonusGameAssetPath name) on the
+    // parent at the place, z-order and scale; null, with nothing added, when it cannot be made.
+    static engine::ParticleSystemQuad* addLocationParticle(engine::Node* parent, const std::string& file,
+                                                           const engine::Vec2& place, int z, float scale = 1.0f);
+    // The same for a particle file of the app's resources (makeParticle).
+    static engine::ParticleSystemQuad* addPackageParticle(engine::Node* parent, const std::string& file,
+                                                          const engine::Vec2& place, int z, float scale = 1.0f);
     void AABFAction1(engine::Node* figure);
     void AABFAction2(engine::Node* figure);
 
@@ -326,6 +333,8 @@ engine::Animation* luckyFrameAnimation(const char* pattern, const std::vector<in
                                        bool restore = false);
 // first, first + 1, .. last (or down to last when it is the smaller).
 std::vector<int> luckyFrameRange(int first, int last);
+// A frame name of a pattern with one number ("lucky_slon_go_%d", 3).
+std::string luckyFrameName(const char* pattern, int number);
 
 // Creates a themed scene (each scene's initWithSumm): its init with the arguments of openLucky,
 // then the engine's reference counting; null, with nothing added, when init fails.

@@ -26,9 +26,6 @@ const LuckyItemPairMembers luckyItemPairScenes[kLuckyItemPairSceneCount] = {
     {kMachineRapunzel, kLuckyItemObjects, {0.4f, 0.3f}, {0.6f, 0.5f}, -0.42f, true},
 };
 
-const LuckyItemPairMembers luckyProvisionalItemPair{kMachineNone, kLuckyItemObjects, {0.3f, 0.45f}, {0.7f, 0.45f},
-                                                    -0.15f, false};
-
 const LuckyItemPairMembers* luckyItemPairSceneFor(int machineKind) {
     for (const LuckyItemPairMembers& row : luckyItemPairScenes)
         if (row.machineKind == machineKind) return &row;
@@ -122,4 +119,3 @@ LUCKY_DEFINE_SCENE(LuckyPeterScene, LuckyItemPairScene, *luckyItemPairSceneFor(k
 LUCKY_DEFINE_SCENE(LuckyAladdinScene, LuckyItemPairScene, *luckyItemPairSceneFor(kMachineArabianNight))
 LUCKY_DEFINE_SCENE(LuckyPinnochioScene, LuckyItemPairScene, *luckyItemPairSceneFor(kMachineGepetto))
 LUCKY_DEFINE_SCENE(LuckyRapunzelScene, LuckyItemPairScene, *luckyItemPairSceneFor(kMachineRapunzel))
-LUCKY_DEFINE_SCENE(LuckyProvisionalScene, LuckyItemPairScene, luckyProvisionalItemPair)

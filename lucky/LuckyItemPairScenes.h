@@ -9,9 +9,6 @@
 // The art comes from the current location's luck folder under the same names for every theme:
 // the sheet "lucky.plist" / "lucky.png" (frames "lucky_item_1", "lucky_item_2", "lucky_frog_%d")
 // and "lucky_back.jpg".
-//
-// The kinds whose question-mark and single-theme scenes are not built yet play a provisional
-// template-B scene (LuckyProvisionalScene).
 #include "lucky/LuckyChallenge.h"
 
 enum LuckyItemTemplate : int {
@@ -30,8 +27,6 @@ struct LuckyItemPairMembers {
 constexpr int kLuckyItemPairSceneCount = 7;
 // Horse (2), Duvudiv (11), Velvaro (12), Peter (13), Aladdin (14), Pinnochio (15), Rapunzel (16).
 extern const LuckyItemPairMembers luckyItemPairScenes[kLuckyItemPairSceneCount];
-// The provisional scene's row.
-extern const LuckyItemPairMembers luckyProvisionalItemPair;
 // The row of a machine kind; null when the kind has no item-pair scene.
 const LuckyItemPairMembers* luckyItemPairSceneFor(int machineKind);
 
@@ -72,6 +67,3 @@ LUCKY_DECLARE_SCENE(LuckyPeterScene, LuckyItemPairScene);
 LUCKY_DECLARE_SCENE(LuckyAladdinScene, LuckyItemPairScene);
 LUCKY_DECLARE_SCENE(LuckyPinnochioScene, LuckyItemPairScene);
 LUCKY_DECLARE_SCENE(LuckyRapunzelScene, LuckyItemPairScene);
-
-// Stands in for the question-mark and single-theme scenes until they are built.
-LUCKY_DECLARE_SCENE(LuckyProvisionalScene, LuckyItemPairScene);

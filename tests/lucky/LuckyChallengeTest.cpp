@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "catalogue/Helpers.h"
 #include "engine/Clock.h"
@@ -14,18 +15,22 @@
 #include "engine/TextureCache.h"
 #include "lucky/LuckyDoorScenes.h"
 #include "lucky/LuckyItemPairScenes.h"
+#include "lucky/LuckyQuestionMarkScenes.h"
+#include "lucky/LuckySingleThemeScenes.h"
 #include "tests/lucky/LuckyFixture.h"
 
 using luckytest::LuckyTest;
 
 namespace {
 
-// The scene family a kind opens: 'd' door, 'i' item pair, 'p' the provisional scene.
-char familyOf(LuckyChallenge* lucky) {
-    if (dynamic_cast<LuckyDoorScene*>(lucky)) return 'd';
-    if (dynamic_cast<LuckyProvisionalScene*>(lucky)) return 'p';
-    if (dynamic_cast<LuckyItemPairScene*>(lucky)) return 'i';
-    return '?';
+// The scene family a kind opens ('d' door, 'i' item pair, 'q' question marks, 's' single theme)
+// and the kind of the family's row it plays.
+std::pair<char, int> sceneOf(LuckyChallenge* lucky) {
+    if (auto* door = dynamic_cast<LuckyDoorScene*>(lucky)) return {'d', door->members().machineKind};
+    if (auto* items = dynamic_cast<LuckyItemPairScene*>(lucky)) return {'i', items->members().machineKind};
+    if (auto* marks = dynamic_cast<LuckyQuestionMarkScene*>(lucky)) return {'q', marks->members().machineKind};
+    if (auto* single = dynamic_cast<LuckySingleThemeScene*>(lucky)) return {'s', single->members().machineKind};
+    return {'?', -1};
 }
 
 std::vector<std::string> labelTexts(engine::Node* node) {
@@ -42,7 +47,7 @@ TEST_F(LuckyTest, TheMachineKindPicksTheScene) {
     struct Case {
         int row;  // location row (its kind), or outside the table
         char family;
-        int memberKind;  // the kind of the family row it plays; -1 for the provisional scene
+        int memberKind;  // the kind of the family row it plays
     } cases[] = {
         {locationIndexForId(kMachineTemple), 'd', kMachineTemple},
         {locationIndexForId(kMachineOlympus), 'd', kMachineOlympus},
@@ -56,22 +61,22 @@ TEST_F(LuckyTest, TheMachineKindPicksTheScene) {
         {locationIndexForId(kMachineArabianNight), 'i', kMachineArabianNight},
         {locationIndexForId(kMachineGepetto), 'i', kMachineGepetto},
         {locationIndexForId(kMachineRapunzel), 'i', kMachineRapunzel},
-        {locationIndexForId(kMachineRainforest), 'p', -1},
-        {locationIndexForId(kMachineSandDollar), 'p', -1},
-        {17, 'p', -1},  // an empty row
-        {99, 'p', -1},  // outside the table
+        {locationIndexForId(kMachineRainforest), 'q', kMachineRainforest},
+        {locationIndexForId(kMachinePirates), 'q', kMachinePirates},
+        {locationIndexForId(kMachinePearlReef), 'q', kMachinePearlReef},
+        {locationIndexForId(kMachineTreasureMountain), 's', kMachineTreasureMountain},
+        {locationIndexForId(kMachineWishingHalls), 's', kMachineWishingHalls},
+        {locationIndexForId(kMachineRubies), 's', kMachineRubies},
+        // The lagoon: kind 9 and every kind without a scene of its own.
+        {locationIndexForId(kMachineSandDollar), 's', kMachineSandDollar},
+        {17, 's', kMachineSandDollar},  // an empty row
+        {99, 's', kMachineSandDollar},  // outside the table
     };
     for (const Case& c : cases) {
         locationIndex = c.row;
         LuckyChallenge* lucky = LuckyChallenge::openLucky(1000, &record.luckHistory, owner, kLuckyMoneyMeter);
         ASSERT_NE(lucky, nullptr) << c.row;
-        EXPECT_EQ(familyOf(lucky), c.family) << c.row;
-        if (auto* door = dynamic_cast<LuckyDoorScene*>(lucky)) {
-            EXPECT_EQ(door->members().machineKind, c.memberKind);
-        }
-        if (auto* items = dynamic_cast<LuckyItemPairScene*>(lucky)) {
-            EXPECT_EQ(items->members().machineKind, c.memberKind);
-        }
+        EXPECT_EQ(sceneOf(lucky), std::make_pair(c.family, c.memberKind)) << c.row;
         EXPECT_EQ(lucky->getParent(), owner);
         EXPECT_EQ(lucky->getLocalZOrder(), LuckyChallenge::kOwnerZ);
         lucky->removeFromParentAndCleanup(true);

@@ -1,4 +1,4 @@
-// The door and item-pair scenes: each kind played to its end in money-meter mode on a live slot
+// The themed scenes: each kind played to its end in money-meter mode on a live slot
 // screen (no tap reaching the screen underneath, the results popup, the meter freed once, the
 // prize booked once, every picture in the placeholder manifest); what animateObject
 // does and returns per scene kind; the temple's sliding doors and the fading doors' intro; the two
@@ -21,9 +21,11 @@ using luckytest::LuckyTest;
 
 namespace {
 
-const int kThemedKinds[] = {kMachineTemple,     kMachineOlympus,  kMachinePharaohs,     kMachineBeauty,
-                            kMachineAlice,      kMachineGoldRush, kMachineEmeraldCity,  kMachineLasVegas,
-                            kMachineNeverland,  kMachineArabianNight, kMachineGepetto,  kMachineRapunzel};
+const int kThemedKinds[] = {kMachineTemple,     kMachineOlympus,      kMachinePharaohs,  kMachineBeauty,
+                            kMachineAlice,      kMachineGoldRush,     kMachineEmeraldCity, kMachineLasVegas,
+                            kMachineNeverland,  kMachineArabianNight, kMachineGepetto,   kMachineRapunzel,
+                            kMachineRainforest, kMachinePirates,      kMachinePearlReef, kMachineTreasureMountain,
+                            kMachineSandDollar, kMachineWishingHalls, kMachineRubies};
 
 }  // namespace
 
