@@ -25,6 +25,9 @@
 // offer comes and is closed), and reports the purchases, the restore requests, the offers, the VIP
 // tier and points, the rewarded videos and the Java activity's calls.
 //
+// After the spins, on the slot screen, it opens the ticket game, plays a bronze run (the free
+// ticket of the first opening) to its end, collects its results and closes it.
+//
 // Each pick of a lucky challenge and each booking of the credits ledger while the machine is played
 // is printed as it is made; the summary gives the bookings per reason and fails the run when the
 // credits are not the start less the stakes plus the bookings.
@@ -130,6 +133,7 @@ double peakMemoryMiB() {
 
 int main(int argc, char** argv) {
     SlotSessionOptions options;
+    options.ticketGame = true;
     std::string screenshotDir;
     bridge::PluginOutcome storeOutcome = bridge::PluginOutcome::Succeed;
     bool machineGiven = false, spinsGiven = false;
@@ -279,6 +283,7 @@ int main(int argc, char** argv) {
         session.beforeLeave = [&] {
             return store.playSlotMenu(session, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
         };
+        session.onTicketGame = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         session.player().onStartUpStage = printStage;
         // The VIP screens before the machine: the lobby's VIP information and the store's default
         // row.

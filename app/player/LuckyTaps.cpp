@@ -5,6 +5,7 @@
 
 #include "app/player/PlayerTaps.h"
 #include "engine/MenuItem.h"
+#include "lucky/BetOfFaithLayer.h"
 #include "lucky/LuckyChallenge.h"
 #include "slot/GameControllerView.h"
 #include "slot/panels/MoneyMeterUILayer.h"
@@ -25,8 +26,12 @@ void setLuckyPickSeed(uint32_t seed) { pickSides().seed(seed); }
 LuckyChallenge* luckyChallengeOnSlotScreen() {
     GameControllerView* screen = GameControllerView::getInstance();
     if (!screen) return nullptr;
-    for (Node* child : screen->getChildren())
+    for (Node* child : screen->getChildren()) {
         if (auto* lucky = dynamic_cast<LuckyChallenge*>(child); lucky && !lucky->hasEnded()) return lucky;
+        // The ticket game's run, over its popup.
+        if (auto* bof = dynamic_cast<BetOfFaithLayer*>(child); bof && bof->challenge && !bof->challenge->hasEnded())
+            return bof->challenge;
+    }
     return nullptr;
 }
 

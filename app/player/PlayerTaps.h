@@ -100,8 +100,8 @@ bool offerOpen();
 bool offerShownInFull(const engine::Node* popup);
 // The review prompt over a screen (one of its children), answered or not; null when none.
 AskReviewScene* reviewPromptOver(engine::Node* screen);
-// The lucky challenge open over the slot screen that has not handed its result over; null when
-// none.
+// The lucky challenge open over the slot screen (or over the ticket game there) that has not
+// handed its result over; null when none.
 LuckyChallenge* luckyChallengeOnSlotScreen();
 // The progression popup (the level-up view, a river popup) drawn on top among the node's children,
 // or null; and whether a node is one.

@@ -512,13 +512,19 @@ bool SlotSession::run() {
     if (!startUp()) return false;
     if (beforeMachine && !beforeMachine()) return false;
     const std::vector<int> rows = _options.machines.empty() ? std::vector<int>{_options.machine} : _options.machines;
-    for (int row : rows) {
-        if (!enterMachine(row)) return false;
+    for (size_t m = 0; m < rows.size(); ++m) {
+        if (!enterMachine(rows[m])) return false;
         for (int i = 0; i < _options.spins; ++i) {
             if (!playSpin(nullptr)) {
                 if (_summary.stoppedForCredits) break;
                 return false;
             }
+        }
+        // The ticket game on the first machine, where its free ticket is granted.
+        if (_options.ticketGame && m == 0) {
+            std::string line;
+            if (!playTicketGame(line)) return false;
+            if (onTicketGame) onTicketGame(line);
         }
         if (beforeLeave && (!stepUntilIdle() || !beforeLeave())) return false;
         if (!leave()) return false;

@@ -53,6 +53,9 @@ struct SlotSessionOptions : PlayerOptions {
     // The multiplier wheel's offer is bought and its spin taken (else the wheel is closed, the
     // run's first one after its video).
     bool buyWheel = false;
+    // After the spins, on the slot screen, the ticket game is opened, a bronze run played to its
+    // end, its results collected and the popup closed (playTicketGame).
+    bool ticketGame = false;
 };
 
 // A reward the player collected by a tap: a level-up view's COLLECT or CHECK IT NOW, or a river
@@ -147,6 +150,9 @@ public:
     // Plays one spin; false when it could not (error(), or summary().stoppedForCredits).
     bool playSpin(SlotSpinReport* report);
     bool leave();
+    // The ticket game on the slot screen, as options.ticketGame asks; `line` says what came of it
+    // ("ticket game: tickets 0 → 1 → 0, theme ..., credit +200,000 bet of faith").
+    bool playTicketGame(std::string& line);
 
     // Called after every spin played (a line of output) and before the next one.
     std::function<void(const SlotSpinReport&)> onSpin;
@@ -172,6 +178,8 @@ public:
     std::function<void(const std::string&)> onNotice;
     // Called with every reward the player collected by a tap.
     std::function<void(const SlotRewardReport&)> onReward;
+    // Called with the ticket game's line once it has been played.
+    std::function<void(const std::string&)> onTicketGame;
     // Called at every stage of entering and leaving a machine (the zip, the download label as it
     // changes, the bar, the bonus-game list, the reel-rule files, the scenes that come in), with
     // the game seconds since the program started.

@@ -1,7 +1,8 @@
 // The lucky challenge as `make run` plays it, against the local game server in this process: the
 // side-feature draw of one spin made to hit on a downloaded money-meter machine, the challenge
 // played with the art of the machine's zip, each pick reported, the prize booked once, and the
-// credits those of the start less the stakes plus the bookings, on the client and on the server.
+// credits those of the start less the stakes plus the bookings, on the client and on the server;
+// the ticket game played after the spins.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "LocalSessionOptions.h"
 #include "app/player/PlayerTaps.h"
 #include "app/player/SlotSession.h"
+#include "catalogue/Globals.h"
 #include "engine/MenuItem.h"
 #include "engine/PlaceholderManifest.h"
 #include "engine/Sprite.h"
@@ -89,6 +91,30 @@ TEST_F(LuckySessionEndToEndTest, AForcedMoneyMeterPlaysTheChallengeWithTheMachin
         EXPECT_NEAR(s.serverCredits, s.creditsAtEnd, 1e-6);
         EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
     }
+}
+
+// After the spins on the Wishing Halls machine, the ticket game's free ticket pays a protected
+// bronze run once, through the ledger, and the machine's row is the screen's again.
+TEST_F(LuckySessionEndToEndTest, TheTicketGameAfterTheSpins) {
+    slottest::LocalSessionOptions o(server().baseUrl(), 6, 3, 17);
+    o.options.ticketGame = true;
+    SlotSession session(o.options);
+    std::vector<double> ticketBookings;
+    session.onCredit = [&](double amount, kCreditAddFromType from) {
+        if (from == kCreditAddFromBetOfFaith) ticketBookings.push_back(amount);
+    };
+    std::string line;
+    session.onTicketGame = [&](const std::string& text) { line = text; };
+    ASSERT_TRUE(session.run()) << session.error();
+    EXPECT_EQ(line.rfind("ticket game: tickets 0 → 1 → 0, theme ", 0), 0u) << line;
+    EXPECT_NE(line.find(", credit +200,000 bet of faith"), std::string::npos) << line;
+    EXPECT_EQ(ticketBookings, std::vector<double>{200000});
+    EXPECT_EQ(locationIndex, 6);
+    const SlotSessionSummary& s = session.summary();
+    EXPECT_EQ(s.luckyPicks, 5);
+    EXPECT_NEAR(s.creditsAtEnd, s.creditsExpected, 1e-6);
+    ASSERT_TRUE(s.serverCreditsKnown);
+    EXPECT_NEAR(s.serverCredits, s.creditsAtEnd, 1e-6);
 }
 
 }  // namespace
