@@ -6,9 +6,9 @@
 // LuckyChallenge holds the rules, the round counter, the prize, the lose probability, the shared
 // interface (top panel, prize labels, prompt, money-meter panel), the medal flight, the count-up
 // and the hand-back of the result. The themed scenes derive from it (LuckyDoorScenes.h,
-// LuckyItemPairScenes.h, LuckyQuestionMarkScenes.h, LuckySingleThemeScenes.h) and supply their art, their two objects and their animations by
-// overriding the sixteen virtual slots below; every step of the flow, delayed or not, calls
-// through those slots.
+// LuckyItemPairScenes.h, LuckyQuestionMarkScenes.h, LuckySingleThemeScenes.h) and supply their
+// art, their two objects and their animations by overriding the sixteen virtual slots below;
+// every step of the flow, delayed or not, calls through those slots.
 //
 // Modes (LuckyMode):
 //   kLuckyMoneyMeter (3), opened by the slot screen's money meter with the selected bet as stake;
