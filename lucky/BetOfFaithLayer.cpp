@@ -439,6 +439,10 @@ void BetOfFaithLayer::openHandler(double win) {
 }
 
 void BetOfFaithLayer::fadeMusic(float dt) {
+    if (!_cData) {
+        unschedule(kMusicFadeKey);
+        return;
+    }
     GameData& d = *_cData;
     AudioEngine* audio = AudioEngine::getInstance();
     d.musicVolume -= dt;

@@ -10,6 +10,7 @@
 
 #include "catalogue/ServerConfig.h"
 #include "catalogue/ZVMultiWindow.h"
+#include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/HttpClient.h"
 #include "engine/Label.h"
@@ -132,6 +133,23 @@ TEST_F(BetOfFaithTest, HooksDoNothingWithNoTicketGameOpen) {
     EXPECT_EQ(bof->getParent(), nullptr);
     inert();
     EXPECT_EQ(server.requests().size(), 0u);  // the free ticket was not due
+}
+
+// Entering, the popup fades the music out over the frames and then stops it.
+TEST_F(BetOfFaithTest, EnteringFadesTheMusicOut) {
+    setFreeTicketDue(static_cast<double>(engine::Clock::time()) + 100);
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->playBackgroundMusic("sound/machine.mp3", true);
+    record.musicVolume = 0.5f;
+    record.currentMusic = 3;
+    ASSERT_NE(openTicketGame(), nullptr);
+    harness.stepSeconds(0.25);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_NEAR(audio->getBackgroundMusicVolume(), 0.25f, 0.05f);
+    harness.stepSeconds(0.5);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(record.musicVolume, 1.0f);
+    EXPECT_EQ(record.currentMusic, -1);
 }
 
 // The first opening grants the free ticket and tells the server once, with the id encoded; the next
