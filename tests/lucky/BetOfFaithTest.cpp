@@ -117,8 +117,8 @@ TEST_F(BetOfFaithTest, HooksDoNothingWithNoTicketGameOpen) {
     };
     inert();
     setFreeTicketDue(static_cast<double>(engine::Clock::time()) + 100);
-    BetOfFaithLayer* bof = openTicketGame();
-    ASSERT_NE(bof, nullptr);
+    engine::RefPtr<BetOfFaithLayer> bof(openTicketGame());
+    ASSERT_NE(bof.get(), nullptr);
     EXPECT_EQ(BetOfFaithLayer::getBetCredit(3), 200000);
     EXPECT_NEAR(BetOfFaithLayer::getBetProbabily(4), 0.30f, 1e-6);
     // The bar moves towards the wins so far, and back to the step's start after a loss.
