@@ -27,13 +27,13 @@
 
 using namespace engine;
 
-const BetOfFaithReward betOfFaithRewards[kBetOfFaithRewardRows] = {
+const BetOfFaithReward BetOfFaithLayer::rewards[kBetOfFaithRewardRows] = {
     {200000.0f, 85}, {2500000.0f, 70},  {15000000.0f, 55}, {50000000.0f, 38},    // bronze
     {1000000.0f, 71}, {10000000.0f, 69}, {50000000.0f, 60}, {200000000.0f, 38},  // silver
     {5000000.0f, 65}, {40000000.0f, 60}, {150000000.0f, 55}, {500000000.0f, 40}, // gold
 };
 
-const float betOfFaithProgressPercents[kBetOfFaithProgressSteps] = {
+const float BetOfFaithLayer::progressBarPercents[kBetOfFaithProgressSteps] = {
     2, 6.6f, 11.4f, 16.2f, 21, 26, 30.7f, 35.5f, 40.3f, 45.7f, 50.5f, 55.3f, 60.1f, 64.9f, 69.9f, 74.7f, 100};
 
 namespace {
@@ -86,14 +86,14 @@ double betOfFaithCredit(int stakeLevel, int a) {
     if (a < 0 || a > 15) return 0;
     const int row = betOfFaithRewardRow(stakeLevel, a / 4);
     if (row < 0) return 0;
-    return std::trunc(static_cast<double>(betOfFaithRewards[row].reward) * ((a % 4) + 1) / 4.0);
+    return std::trunc(static_cast<double>(BetOfFaithLayer::rewards[row].reward) * ((a % 4) + 1) / 4.0);
 }
 
 float betOfFaithLoseProbability(int stakeLevel, int a) {
     if (a < 0 || a > 15) return 0;
     const int row = betOfFaithRewardRow(stakeLevel, a / 4);
     if (row < 0) return 0;
-    return 1.0f - betOfFaithRewards[row].chance / 100.0f;
+    return 1.0f - BetOfFaithLayer::rewards[row].chance / 100.0f;
 }
 
 std::string betOfFaithRewardText(double r) {
@@ -127,7 +127,7 @@ float BetOfFaithLayer::getBetProbabily(int a) {
 
 void BetOfFaithLayer::onProgressUpdate(LuckyChallenge*, int a, bool won) {
     if (!g_static_layer || a < 0 || a > 15) return;
-    g_static_layer->moveLadderTo(won ? betOfFaithProgressPercents[a + 1] : betOfFaithProgressPercents[(a / 4) * 4]);
+    g_static_layer->moveLadderTo(won ? progressBarPercents[a + 1] : progressBarPercents[(a / 4) * 4]);
 }
 
 void BetOfFaithLayer::betGameResultHandler(double sum) {
@@ -308,7 +308,7 @@ void BetOfFaithLayer::updateCurrentTicket() {
     for (size_t i = 0; i < rewardLabels.size(); ++i) {
         const int row = betOfFaithRewardRow(stakeLevel, static_cast<int>(i));
         rewardLabels[i]->setVisible(row >= 0);
-        if (row >= 0) rewardLabels[i]->setString(betOfFaithRewardText(betOfFaithRewards[row].reward));
+        if (row >= 0) rewardLabels[i]->setString(betOfFaithRewardText(rewards[row].reward));
     }
 }
 
@@ -361,7 +361,7 @@ void BetOfFaithLayer::onPlay(Ref*) {
     if (stakeLevel < 1 || !_cData) return;
     playing = 1;
     runWin = 0;
-    setLadderPercent(betOfFaithProgressPercents[0]);
+    setLadderPercent(progressBarPercents[0]);
     if (!openMiniGame()) {
         playing = 0;
         setLadderPercent(0);
@@ -394,7 +394,7 @@ bool BetOfFaithLayer::openMiniGame() {
     // The first three runs after a free ticket cannot lose in the ladder's first step.
     const int first = betOfFaithRewardRow(stakeLevel, 0);
     challenge->loseProbability =
-        _cData && _cData->bofTimes >= 3 && first >= 0 ? 1.0 - betOfFaithRewards[first].chance / 100.0 : 0.0;
+        _cData && _cData->bofTimes >= 3 && first >= 0 ? 1.0 - rewards[first].chance / 100.0 : 0.0;
     if (ladderBar) ladderBar->setOpacity(255);
     if (ladderNode && panel) {
         const Size body = panel->getContentSize();

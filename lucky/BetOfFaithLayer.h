@@ -37,12 +37,8 @@ struct BetOfFaithReward {
     float reward;  // credits
     float chance;  // percent
 };
-// Four steps per stake; row = stake x 4 + step - 4 (stake 1..3, step 0..3).
 constexpr int kBetOfFaithRewardRows = 12;
-extern const BetOfFaithReward betOfFaithRewards[kBetOfFaithRewardRows];
-// The bar's percentage after n wins (n = 0..16).
 constexpr int kBetOfFaithProgressSteps = 17;
-extern const float betOfFaithProgressPercents[kBetOfFaithProgressSteps];
 // Seconds from one free ticket to the next.
 constexpr double kBetOfFaithFreeTicketSeconds = 21600;
 // The row of a stake and a step; -1 outside the table (no stake, a step outside 0..3).
@@ -63,6 +59,11 @@ public:
     // Creates the layer (it becomes the open ticket game), runs its init and autoreleases it.
     static BetOfFaithLayer* createBOF();
     ~BetOfFaithLayer() override;
+
+    // The ladder: four steps per stake, row = stake x 4 + step - 4 (stake 1..3, step 0..3).
+    static const BetOfFaithReward rewards[kBetOfFaithRewardRows];
+    // The bar's percentage after n wins (n = 0..16).
+    static const float progressBarPercents[kBetOfFaithProgressSteps];
 
     // ---- hooks of the lucky challenge's ticket-game mode (inert while none is open) ----
     static int getBetCredit(int a);
