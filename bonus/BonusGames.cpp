@@ -1,6 +1,7 @@
 #include "bonus/BonusGames.h"
 
 #include "bonus/BonusBoxScenes.h"
+#include "bonus/BonusPalmScenes.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "engine/Director.h"
@@ -16,6 +17,8 @@ Scene* makeBonusScene(int kind, BonusGameType type) {
         case kMachineTemple: return BonusMysticTempleScene::scene(type);
         case kMachinePharaohs: return BonusEgyptScene::scene(type);
         case kMachineLasVegas: return BonusVelvaroScene::scene(type);
+        case kMachineRubies: return BonusJungleVillageScene::scene(type);
+        case kMachineAlice: return BonusAliceScene::scene(type);
         default: {
             // The other kinds keep the returning stand-in until their own scenes come (the gold
             // rush gallery will take its targets from bonusSmashTargetRecords).

@@ -98,15 +98,10 @@ bool BonusSceneFrame::init(BonusGameType type) {
 
     xFadeMusic();
 
-    if (usesSceneSheet()) {
-        if (!LocationAddSpriteFramesWithFile(bonusGameAssetPath("bgame.plist"))) noteMissing("bgame.plist");
-        if (!LocationAddImage(bonusGameAssetPath("bgame.png"))) noteMissing("bgame.png");
-    }
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Coins.plist");
-    TextureCache::getInstance()->addImage("Coins.png");
+    loadSceneSheets();
 
     // F3 and F4: the background first, since a family may scale against it.
-    background = loadBonusSprite("bgame_bg.jpg");
+    background = loadBonusSprite(backgroundFile());
     computeScale();
     if (background) {
         background->setScale(stretchX, stretchY);
@@ -116,9 +111,22 @@ bool BonusSceneFrame::init(BonusGameType type) {
     CommonUtiles::makeUp(topCurtain, bottomCurtain, true, this);
 
     initBegin();
-    makeBestGame();
+    composeGame();
     phase = kPhaseComposed;
     return true;
+}
+
+void BonusSceneFrame::loadSceneSheets() {
+    if (usesSceneSheet()) {
+        if (!LocationAddSpriteFramesWithFile(bonusGameAssetPath("bgame.plist"))) noteMissing("bgame.plist");
+        if (!LocationAddImage(bonusGameAssetPath("bgame.png"))) noteMissing("bgame.png");
+    }
+    addCoinSheet();
+}
+
+void BonusSceneFrame::addCoinSheet() {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Coins.plist");
+    TextureCache::getInstance()->addImage("Coins.png");
 }
 
 void BonusSceneFrame::computeScale() {

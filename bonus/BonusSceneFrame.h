@@ -78,7 +78,8 @@ public:
     void xFadeMusic();
     void xFadeMusicAction(float dt);
     void animateOpenUp(engine::Sprite* top, engine::Sprite* bottom);
-    void animateOpenUpAction(engine::Node* node);
+    // What follows the opening (the frame's entry animation by default).
+    virtual void animateOpenUpAction(engine::Node* node);
     void beginAnimations();
     void beginAnimationsAction1(engine::Node* node);
     void beginAnimationsAction2(engine::Node* node);
@@ -137,6 +138,13 @@ protected:
     virtual const PrizeRules& prizeRules() const { return kBoxPrizeRules; }
     // Whether the scene's own sheet "bgame.plist" / "bgame.png" is loaded (and removed at clean-up).
     virtual bool usesSceneSheet() const { return true; }
+    // The sheets of the set-up: the scene's own sheet (when it uses one) and the coins.
+    virtual void loadSceneSheets();
+    void addCoinSheet();
+    // The bonus asset stretched over the window behind the scene.
+    virtual std::string backgroundFile() const { return "bgame_bg.jpg"; }
+    // The last step of the set-up: the composition (the box composition by default).
+    virtual void composeGame() { makeBestGame(); }
     // The scale factors; the default is against the 1136 x 768 reference size.
     virtual void computeScale();
     // The background sprite, once made (the scale may depend on it).

@@ -1,7 +1,9 @@
 // What waits for the player's tap on the bonus road: the bonus overlay over the slot screen, a
-// bonus scene's tutorial, then its boxes, the first one that can be opened.
+// bonus scene's tutorial, then its boxes, the first one that can be opened; a palm scene's plants
+// (a plant in turn, stage after stage).
 #include "app/player/PlayerTaps.h"
 #include "bonus/BonusBoxScenes.h"
+#include "bonus/BonusPalmScenes.h"
 #include "bonus/BonusGameWait.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
@@ -22,6 +24,10 @@ MenuItem* nextBonusTap() {
     for (Node* child : running->getChildren()) {
         if (auto* greece = dynamic_cast<BonusGreeceScene*>(child); greece && greece->tutorialButton)
             return greece->tutorialButton->isEnabled() ? greece->tutorialButton : nullptr;
+        if (auto* palm = dynamic_cast<BonusPalmScene*>(child)) {
+            MenuItem* plant = palm->palmItems[palm->currentStage % BonusPalmScene::kPlants];
+            return plant && plant->isEnabled() && !palm->gameOverFlag() ? plant : nullptr;
+        }
         if (auto* scene = dynamic_cast<BonusBoxScene*>(child)) {
             for (int i = 0; i < scene->boxCount(); ++i) {
                 const _bg2Box& box = scene->boxes[i];

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "BonusTestSupport.h"
+#include "bonus/BonusPalmScenes.h"
 
 using namespace bonustest;
 
@@ -22,7 +23,8 @@ TEST_F(BonusSceneTest, EachKindGetsItsSceneAndTheOthersTheStandIn) {
         {kMachineLasVegas, typeid(BonusVelvaroScene).name()},
         {kMachineRainforest, ""},
         {kMachineGoldRush, ""},
-        {kMachineAlice, ""},
+        {kMachineRubies, typeid(BonusJungleVillageScene).name()},
+        {kMachineAlice, typeid(BonusAliceScene).name()},
         {kMachineNone, nullptr},
         {kMachineKindCount, nullptr},
     };
