@@ -2,6 +2,7 @@
 
 #include "bonus/BonusBoxScenes.h"
 #include "bonus/BonusPalmScenes.h"
+#include "bonus/BonusQuestionMarkScenes.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "engine/Director.h"
@@ -17,7 +18,9 @@ Scene* makeBonusScene(int kind, BonusGameType type) {
         case kMachineTemple: return BonusMysticTempleScene::scene(type);
         case kMachinePharaohs: return BonusEgyptScene::scene(type);
         case kMachineLasVegas: return BonusVelvaroScene::scene(type);
+        case kMachineTreasureMountain: return BonusAncientVolcanoScene::scene(type);
         case kMachineRubies: return BonusJungleVillageScene::scene(type);
+        case kMachineArabianNight: return BonusAladdinCaveScene::scene(type);
         case kMachineAlice: return BonusAliceScene::scene(type);
         default: {
             // The other kinds keep the returning stand-in until their own scenes come (the gold

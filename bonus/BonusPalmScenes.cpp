@@ -488,7 +488,6 @@ void BonusAliceScene::plantWaiting(int k) {
 
 void BonusAliceScene::plantPaid(Sprite* plant) {
     if (!plant) return;
-    char name[16];
-    std::snprintf(name, sizeof name, "rose_%02d", plant->getTag());
-    plant->setSpriteFrame(name);
+    const int tag = plant->getTag();
+    plant->setSpriteFrame(std::string("rose_") + (tag >= 0 && tag < 10 ? "0" : "") + std::to_string(tag));
 }

@@ -96,7 +96,7 @@ public:
     void removeSelfAction(engine::Node* node);
     void countWinFrom(double from, double to, double duration);
     void countWin(float dt);
-    void setWinLabelByCurrrentValue();
+    virtual void setWinLabelByCurrrentValue();
     engine::Sprite* addAndBeginFrogAnimationAt(engine::Sprite* stillFrog);
     void addAndBeginFrogAnimationAtAction(engine::Node* animatedFrog, engine::Sprite* stillFrog);
     std::vector<engine::SpriteFrame*> animationArrayForFrog();

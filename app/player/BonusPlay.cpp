@@ -86,6 +86,7 @@ bool BonusWatch::observe(const GameData& d, double now) {
                 _report.prizes = layer->composedPrizes();
                 _report.frogPick = layer->frogPick();
                 _report.missingAssets = layer->missingAssets;
+                reportStageBonus(*layer, _report);
                 auto* greece = dynamic_cast<BonusGreeceScene*>(layer);
                 _report.tutorial = greece && greece->tutorialButton;
             }
@@ -146,7 +147,9 @@ std::string BonusWatch::describe(const BonusReport& r) {
     line += r.standIn ? "stand-in (" + r.sceneClass + " to come)" : r.sceneClass;
     if (r.tutorial) line += " with its tutorial";
     line += "  T " + creditsText(r.target) + "  composed " + creditsText(r.composed);
-    if (!r.standIn) {
+    if (!r.details.empty()) {
+        line += "  " + r.details;
+    } else if (!r.standIn) {
         line += "  prizes";
         if (r.prizes.empty()) line += " none";
         for (double p : r.prizes) line += " " + numberWithCommas(p);

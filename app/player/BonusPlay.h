@@ -32,7 +32,15 @@ struct BonusReport {
     double creditsAfter = 0;        // once the slot screen was idle again
     bool creditsMovedDuringScene = false;
     std::vector<std::string> missingAssets;  // location files the scene could not load
+    // The stage and question-mark scenes: what they compose, as one text (each stage's slots, each
+    // row's amount, the volcano's steps to its final win); empty for the box scenes.
+    std::string details;
 };
+
+class BonusSceneFrame;
+// The report of a stage or question-mark scene when it is first seen: its prizes in order, its
+// composed win (the volcano's after its multiplier) and the details. False for other scenes.
+bool reportStageBonus(const BonusSceneFrame& layer, BonusReport& report);
 
 class BonusWatch {
 public:

@@ -1,11 +1,14 @@
 // What waits for the player's tap on the bonus road: the bonus overlay over the slot screen, a
 // bonus scene's tutorial, then its boxes, the first one that can be opened; a palm scene's plants
-// (a plant in turn, stage after stage).
+// (a plant in turn, stage after stage); a question-mark scene's marks (one a row, once the row takes
+// taps) and the volcano's disc.
 #include "app/player/PlayerTaps.h"
 #include "bonus/BonusBoxScenes.h"
 #include "bonus/BonusPalmScenes.h"
+#include "bonus/BonusQuestionMarkScenes.h"
 #include "bonus/BonusGameWait.h"
 #include "engine/Director.h"
+#include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "slot/GameControllerView.h"
@@ -27,6 +30,15 @@ MenuItem* nextBonusTap() {
         if (auto* palm = dynamic_cast<BonusPalmScene*>(child)) {
             MenuItem* plant = palm->palmItems[palm->currentStage % BonusPalmScene::kPlants];
             return plant && plant->isEnabled() && !palm->gameOverFlag() ? plant : nullptr;
+        }
+        if (auto* marks = dynamic_cast<BonusQuestionMarkScene*>(child)) {
+            if (auto* volcano = dynamic_cast<BonusAncientVolcanoScene*>(marks)) {
+                MenuItem* disc = volcano->discItems[0];
+                if (disc && disc->isEnabled()) return disc;
+            }
+            if (marks->tapLockFlag() || !marks->rowMenu || marks->rowMenu->getChildrenCount() == 0) return nullptr;
+            const auto& row = marks->rowMenu->getChildren();
+            return dynamic_cast<MenuItem*>(row[marks->rowIndex % row.size()]);
         }
         if (auto* scene = dynamic_cast<BonusBoxScene*>(child)) {
             for (int i = 0; i < scene->boxCount(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "BonusTestSupport.h"
 #include "bonus/BonusPalmScenes.h"
+#include "bonus/BonusQuestionMarkScenes.h"
 
 using namespace bonustest;
 
@@ -24,6 +25,8 @@ TEST_F(BonusSceneTest, EachKindGetsItsSceneAndTheOthersTheStandIn) {
         {kMachineRainforest, ""},
         {kMachineGoldRush, ""},
         {kMachineRubies, typeid(BonusJungleVillageScene).name()},
+        {kMachineTreasureMountain, typeid(BonusAncientVolcanoScene).name()},
+        {kMachineArabianNight, typeid(BonusAladdinCaveScene).name()},
         {kMachineAlice, typeid(BonusAliceScene).name()},
         {kMachineNone, nullptr},
         {kMachineKindCount, nullptr},
