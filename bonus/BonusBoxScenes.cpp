@@ -11,7 +11,6 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
-#include "engine/TextureCache.h"
 #include "state/GameData.h"
 
 using namespace engine;
@@ -41,8 +40,6 @@ Vec2 placeOf(const RowPlaces (&rows)[4], int i) {
     const RowPlaces& r = rows[i / 3];
     return Vec2(r.x[i % 3] * winSize.width, r.y * winSize.height);
 }
-
-Sprite* placeholderSprite() { return Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture()); }
 
 std::string boxFrame(int i, int part) {
     char name[32];

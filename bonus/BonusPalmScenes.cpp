@@ -62,7 +62,7 @@ void BonusPalmScene::initGameField() {
     menu->setPosition(Vec2::ZERO);
     for (int k = 0; k < kPlants; ++k) {
         Sprite* plant = Sprite::createWithSpriteFrameName(plantFrame(k));
-        if (!plant) plant = Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture());
+        if (!plant) plant = placeholderSprite();
         plant->setScale(s);
         plant->setAnchorPoint(plantAnchor());
         plant->setPosition(plantPosition(k));
@@ -70,7 +70,7 @@ void BonusPalmScene::initGameField() {
         palms[k] = plant;
 
         Sprite* look = Sprite::createWithSpriteFrameName(plantFrame(k));
-        if (!look) look = Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture());
+        if (!look) look = placeholderSprite();
         look->setScale(s);
         look->setOpacity(0);
         auto* item = MenuItemSprite::create(look, nullptr, [this](Ref* sender) { palmAction(sender); });
@@ -111,12 +111,6 @@ void BonusPalmScene::afterInterface() {
 
 // ---- the composition ---------------------------------------------------------------------------------
 
-namespace {
-PrizeDrawSource compositionSource() {
-    return BonusSceneFrame::compositionDraws ? BonusSceneFrame::compositionDraws : mainGeneratorDraws();
-}
-}  // namespace
-
 int BonusPalmScene::makeGame() {
     const double T = _cData ? _cData->bonusGameWin : 0;
     prizeLadder = makeStageLadder(T, _cData ? _cData->currentBet : 0);
@@ -146,7 +140,7 @@ Node* BonusPalmScene::getFrogNode() {
     Node* batch = LocationCreateSpriteBatchNode(bonusGameAssetPath(sheetName() + ".png"), 29);
     if (!batch) batch = Node::create();
     Sprite* frog = Sprite::createWithSpriteFrameName("bgame5_frog1");
-    if (!frog) frog = Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture());
+    if (!frog) frog = placeholderSprite();
     frog->setScale(sceneScale);
     batch->addChild(frog, 0, kFrogSpriteTag);
     batch->setTag(kStageFrog);
@@ -164,7 +158,7 @@ std::vector<Node*> BonusPalmScene::getPrizesForStage(int stage) {
             char name[32];
             std::snprintf(name, sizeof name, "bgame5_fruit%d", static_cast<int>(2 * u() + 0.5) + 1);
             Sprite* fruit = Sprite::createWithSpriteFrameName(name);
-            if (!fruit) fruit = Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture());
+            if (!fruit) fruit = placeholderSprite();
             fruit->setTag(v);
             fruit->setScale(sceneScale * kValueScale[v]);
             items.push_back(fruit);
@@ -459,11 +453,7 @@ void BonusJungleVillageScene::addDecoration() {
 
 // ---- Alice -------------------------------------------------------------------------------------------------
 
-void BonusAliceScene::computeScale() {
-    stretchX = winSize.width / 1136;
-    stretchY = winSize.height / 640;
-    sceneScale = std::min(stretchX, stretchY);
-}
+void BonusAliceScene::computeScale() { scaleAgainst(1136, 640); }
 
 Vec2 BonusAliceScene::plantPosition(int k) const {
     static const Vec2 at[kPlants] = {{0.217f, 0.172f}, {0.506f, 0.145f}, {0.768f, 0.172f}};

@@ -39,12 +39,6 @@ constexpr int kMarksPerRow[kQuestionRows] = {4, 3, 2};
 
 double u() { return Random::uniform(); }
 
-PrizeDrawSource compositionSource() {
-    return BonusSceneFrame::compositionDraws ? BonusSceneFrame::compositionDraws : mainGeneratorDraws();
-}
-
-Sprite* placeholderSprite() { return Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture()); }
-
 // An app particle (made by makeParticle, which keeps one reference for the caller) handed to the
 // scene graph alone.
 ParticleSystemQuad* appParticle(const std::string& file) {
@@ -550,11 +544,7 @@ void BonusAncientVolcanoScene::cleanup() {
 
 // ---- the cave --------------------------------------------------------------------------------------------------
 
-void BonusAladdinCaveScene::computeScale() {
-    stretchX = winSize.width / 1136;
-    stretchY = winSize.height / 640;
-    sceneScale = std::min(stretchX, stretchY);
-}
+void BonusAladdinCaveScene::computeScale() { scaleAgainst(1136, 640); }
 
 Sprite* BonusAladdinCaveScene::makeMark(int row) {
     Sprite* mark = loadBonusSprite("bgame_question.png");

@@ -129,10 +129,18 @@ void BonusSceneFrame::addCoinSheet() {
     TextureCache::getInstance()->addImage("Coins.png");
 }
 
-void BonusSceneFrame::computeScale() {
-    stretchX = winSize.width / kReferenceWidth;
-    stretchY = winSize.height / kReferenceHeight;
+void BonusSceneFrame::computeScale() { scaleAgainst(kReferenceWidth, kReferenceHeight); }
+
+void BonusSceneFrame::scaleAgainst(float width, float height) {
+    stretchX = winSize.width / width;
+    stretchY = winSize.height / height;
     sceneScale = std::min(stretchX, stretchY);
+}
+
+PrizeDrawSource BonusSceneFrame::compositionSource() { return compositionDraws ? compositionDraws : mainGeneratorDraws(); }
+
+Sprite* BonusSceneFrame::placeholderSprite() {
+    return Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture());
 }
 
 // ---- F5 interface ----------------------------------------------------------------------------------
@@ -186,7 +194,7 @@ void BonusSceneFrame::makeMonets() {
 int BonusSceneFrame::makeGame() {
     const double T = _cData ? _cData->bonusGameWin : 0;
     const ComposedGame game =
-        composeOneGame(T, prizeLadder, prizeRules(), compositionDraws ? compositionDraws : mainGeneratorDraws());
+        composeOneGame(T, prizeLadder, prizeRules(), compositionSource());
     pickSequence = game.sequence;
     composedTotal = game.total;
     return game.count;
@@ -196,7 +204,7 @@ void BonusSceneFrame::makeBestGame() {
     targetWin = _cData ? _cData->bonusGameWin : 0;
     makeMonets();
     const ComposedGame game = composeBestGame(targetWin, prizeLadder, prizeRules(),
-                                              compositionDraws ? compositionDraws : mainGeneratorDraws());
+                                              compositionSource());
     pickSequence = game.sequence;
     composedTotal = game.total;
     pickCount = game.count;

@@ -59,6 +59,10 @@ public:
 
     // The draws of the composition: the main generator unless a test scripts them.
     static PrizeDrawSource compositionDraws;
+    // compositionDraws when set, else the main generator.
+    static PrizeDrawSource compositionSource();
+    // The engine's placeholder picture as a sprite (for a pick whose picture is missing).
+    static engine::Sprite* placeholderSprite();
 
     ~BonusSceneFrame() override;
     using engine::Layer::init;
@@ -147,6 +151,8 @@ protected:
     virtual void composeGame() { makeBestGame(); }
     // The scale factors; the default is against the 1136 x 768 reference size.
     virtual void computeScale();
+    // stretchX and stretchY against a reference size, sceneScale the smaller.
+    void scaleAgainst(float width, float height);
     // The background sprite, once made (the scale may depend on it).
     engine::Sprite* background = nullptr;
     // The call-to-action sprite (the sheet's frame "bgame_cta" by default).

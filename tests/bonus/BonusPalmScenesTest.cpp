@@ -16,23 +16,9 @@
 #include "engine/Sprite.h"
 
 using namespace bonustest;
-using stagetest::ix;
-using stagetest::StageDraws;
+using namespace stagetest;
 
 namespace {
-
-// Attempts of T 3300 with a bet of 50 (ladder 0, 100, 200, 300, 500, 800, 1300); after the script
-// every attempt is [6 5 4] then the frog first with 300 and 200 after it (passed over: two stages).
-const std::vector<double> kFallback = {ix(6), ix(5), ix(4)};
-const std::vector<double> kShort = {ix(6), ix(5), ix(4), ix(3), ix(5)};
-const std::vector<double> kTaken = {ix(6), ix(1), ix(2), ix(5), ix(2), ix(1), ix(3), ix(4)};
-const std::vector<double> kSaved = {ix(6), ix(1), ix(0), ix(1), ix(2), ix(0), ix(1), ix(0), ix(2), ix(1), ix(2), ix(0)};
-
-std::vector<double> joined(const std::vector<double>& a, const std::vector<double>& b) {
-    std::vector<double> all = a;
-    all.insert(all.end(), b.begin(), b.end());
-    return all;
-}
 
 class PalmSceneTest : public BonusSceneTest {
 protected:
@@ -78,13 +64,13 @@ TEST_F(PalmSceneTest, EachBranchPlayedThroughPaysExactlyTheWinItLeaves) {
         double win;
     };
     const Case cases[] = {
-        {"village: an attempt within 12 % taken", kMachineRubies, 3300, joined(kShort, kTaken), StageSelection::kTaken, 3,
+        {"village: an attempt within 12 % taken", kMachineRubies, 3300, joined({kShort, kTaken}), StageSelection::kTaken, 3,
          3000},
-        {"village: the best attempt saved", kMachineRubies, 3300, kSaved, StageSelection::kSaved, 4, 2200},
+        {"village: the best attempt saved", kMachineRubies, 3300, kSavedA, StageSelection::kSaved, 4, 2200},
         {"village: nothing kept, the tenth attempt's frog first with two prizes after it", kMachineRubies, 3300, {},
          StageSelection::kLast, 2, 3100},
         {"village: T 0", kMachineRubies, 0, {}, StageSelection::kLast, 4, 0},
-        {"Alice: taken", kMachineAlice, 3300, joined(kShort, kTaken), StageSelection::kTaken, 3, 3000},
+        {"Alice: taken", kMachineAlice, 3300, joined({kShort, kTaken}), StageSelection::kTaken, 3, 3000},
         {"Alice: nothing kept", kMachineAlice, 3300, {}, StageSelection::kLast, 2, 3100},
     };
     for (const Case& c : cases) {
@@ -113,7 +99,7 @@ TEST_F(PalmSceneTest, EachBranchPlayedThroughPaysExactlyTheWinItLeaves) {
 // The same plant tapped every time: the stages come in order, each live again n + 0.2 s after its
 // reveal (0.3 s after the tap); the plants and question marks stand inside the window.
 TEST_F(PalmSceneTest, TheStagesComeInOrderWhateverPlantIsTapped) {
-    BonusPalmScene* scene = openPalm(kMachineRubies, 3300, kSaved);
+    BonusPalmScene* scene = openPalm(kMachineRubies, 3300, kSavedA);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(scene->stageCount, 4);
     const engine::Rect window(0, 0, winSize.width, winSize.height);

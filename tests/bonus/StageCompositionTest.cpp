@@ -9,9 +9,7 @@
 #include "StageTestSupport.h"
 #include "bonus/StageComposition.h"
 
-using stagetest::StageDraws;
-using stagetest::g;
-using stagetest::ix;
+using namespace stagetest;
 
 namespace {
 
@@ -83,21 +81,6 @@ TEST(StageGameTest, ASourceStuckOnOneIndexStillEnds) {
     StageDraws draws({}, {ix(2)});
     const StageGame game = makeStageGame(100000, makeStageLadder(100000, 100), draws.source());
     EXPECT_EQ(game.slots[0], (Stage{2, 0, 1}));
-}
-
-// Attempts of T 3300 with a bet of 50. After the scripted draws, every attempt is the two-stage
-// one of kPassedOver (passed over: fewer than three stages).
-const std::vector<double> kTaken = {ix(6), ix(1), ix(2), ix(5), ix(2), ix(1), ix(3), ix(4)};  // 3 stages, 3000
-const std::vector<double> kSavedA = {ix(6), ix(1), ix(0), ix(1), ix(2), ix(0),
-                                     ix(1), ix(0), ix(2), ix(1), ix(2), ix(0)};  // 4 stages, 2200
-const std::vector<double> kSavedB = {ix(6), ix(0), ix(1), ix(1), ix(2), ix(0),
-                                     ix(1), ix(0), ix(2), ix(1), ix(2), ix(0)};  // the same sum
-const std::vector<double> kShort = {ix(6), ix(5), ix(4), ix(3), ix(5)};          // 2 stages
-
-std::vector<double> joined(std::initializer_list<std::vector<double>> parts) {
-    std::vector<double> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 TEST(StageSelectionTest, TheWinIsWhatThePlayedStagesPayInEveryBranch) {
