@@ -338,11 +338,11 @@ void BonusAncientVolcanoScene::pulseCTA() {
 
 void BonusAncientVolcanoScene::startShakeDirt() {
     if (shakeDirt) shakeDirt->removeFromParentAndCleanup(true);
-    shakeDirt = appParticle("Particles/ShakeDirt.plist");
+    shakeDirt.reset(appParticle("Particles/ShakeDirt.plist"));
     if (shakeDirt) {
         shakeDirt->setScale(sceneScale);
         shakeDirt->setPosition(winSize.width / 2, winSize.height);
-        addChild(shakeDirt, kShakeDirtZ);
+        addChild(shakeDirt.get(), kShakeDirtZ);
     }
     loopingEffects.push_back(playEffect("sound/shake.mp3", true));
 }
@@ -382,7 +382,7 @@ void BonusAncientVolcanoScene::moveStatueToEndAction1(Node*) {
         shakeDirt->stopSystem();
         shakeDirt->setAutoRemoveOnFinish(true);
     }
-    shakeDirt = nullptr;
+    shakeDirt.reset();
 }
 
 void BonusAncientVolcanoScene::diskAction(Ref* sender) {

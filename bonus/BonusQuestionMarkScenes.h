@@ -14,6 +14,7 @@
 
 #include "bonus/BonusSceneFrame.h"
 #include "bonus/StageComposition.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 
@@ -112,7 +113,8 @@ public:
     std::array<engine::MenuItem*, 2> discItems{};
     engine::Vec2 restPosition, centrePosition;
     std::array<engine::Vec2, 2> discPositions{};
-    engine::ParticleSystemQuad* shakeDirt = nullptr;
+    // The dust while the statue moves (held: it may remove itself once it has burnt out).
+    engine::RefPtr<engine::ParticleSystemQuad> shakeDirt;
     engine::RefPtr<engine::Sprite> multiplier;  // x2 or x4, kept until the end
     double dividedTarget = 0;  // T / 3, what the rows were composed from
 
