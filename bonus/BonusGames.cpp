@@ -3,6 +3,7 @@
 #include "bonus/BonusBoxScenes.h"
 #include "bonus/BonusPalmScenes.h"
 #include "bonus/BonusQuestionMarkScenes.h"
+#include "bonus/BonusRingScenes.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "engine/Director.h"
@@ -22,6 +23,9 @@ Scene* makeBonusScene(int kind, BonusGameType type) {
         case kMachineRubies: return BonusJungleVillageScene::scene(type);
         case kMachineArabianNight: return BonusAladdinCaveScene::scene(type);
         case kMachineAlice: return BonusAliceScene::scene(type);
+        case kMachineWishingHalls: return BonusEnchantedLakeScene::scene(type);
+        case kMachineEmeraldCity: return BonusDuvudivScene::scene(type);
+        case kMachineNeverland: return BonusPeterScene::scene(type);
         default: {
             // The other kinds keep the returning stand-in until their own scenes come (the gold
             // rush gallery will take its targets from bonusSmashTargetRecords).

@@ -524,7 +524,7 @@ void BonusSceneFrame::countWin(float) {
         c.current = c.target;
     } else {
         c.current += c.increment;
-        playEffect("sound/payout-money.mp3");
+        if (countUpSound) playEffect("sound/payout-money.mp3");
     }
     setWinLabelByCurrrentValue();
 }

@@ -84,11 +84,11 @@ public:
     void animateOpenUp(engine::Sprite* top, engine::Sprite* bottom);
     // What follows the opening (the frame's entry animation by default).
     virtual void animateOpenUpAction(engine::Node* node);
-    void beginAnimations();
+    virtual void beginAnimations();
     void beginAnimationsAction1(engine::Node* node);
     void beginAnimationsAction2(engine::Node* node);
-    void pulseCTA();
-    void fadeCTA();
+    virtual void pulseCTA();
+    virtual void fadeCTA();
     void fadeCTAAction(engine::Node* node);
     void animatePrizeFor(int pick);
     static std::string getPrizeFrameName(int ladderIndex) { return prizeFrameName(ladderIndex); }
@@ -155,6 +155,8 @@ protected:
     void scaleAgainst(float width, float height);
     // The background sprite, once made (the scale may depend on it).
     engine::Sprite* background = nullptr;
+    // Whether each step of the win label's count-up plays its sound.
+    bool countUpSound = true;
     // The call-to-action sprite (the sheet's frame "bgame_cta" by default).
     virtual engine::Sprite* makeCallToAction();
     // The pick field, built inside initBegin.
