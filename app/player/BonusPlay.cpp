@@ -9,6 +9,7 @@
 
 #include "bonus/BonusBoxScenes.h"
 #include "app/player/Bookings.h"
+#include "app/player/PlayerTaps.h"
 #include "bonus/BonusGameWait.h"
 #include "bonus/BonusGames.h"
 #include "bonus/BonusSceneFrame.h"
@@ -64,6 +65,7 @@ bool BonusWatch::observe(const GameData& d, double now) {
         _sceneSeen = _sceneGone = false;
         _failure.clear();
         _report = BonusReport{};
+        takeBonusCatchLines();  // nothing of an earlier scene
         _report.spin = _spin;
         _report.forced = _forced;
         _report.machine = locationIndex;
@@ -101,6 +103,7 @@ bool BonusWatch::observe(const GameData& d, double now) {
             if (screen && running == screen->getScene()) _sceneGone = true;
         }
         if (_sceneSeen && !_sceneGone && d.credits != _report.creditsBefore) _report.creditsMovedDuringScene = true;
+        for (std::string& line : takeBonusCatchLines()) _report.catches.push_back(std::move(line));
     }
 
     const bool back = _sceneGone && d.gameState != kGameStateBonusGame;
@@ -165,5 +168,6 @@ std::string BonusWatch::describe(const BonusReport& r) {
         line += "  missing:";
         for (const std::string& f : r.missingAssets) line += " " + f;
     }
+    for (const std::string& c : r.catches) line += "\n" + c;
     return line;
 }

@@ -1,19 +1,40 @@
 // What waits for the player's tap on the bonus road: the bonus overlay over the slot screen, a
 // bonus scene's tutorial, then its boxes, the first one that can be opened; a palm scene's plants
 // (a plant in turn, stage after stage); a question-mark scene's marks (one a row, once the row takes
-// taps) and the volcano's disc.
+// taps) and the volcano's disc; in a ring-catch scene, in every frame, the ring a piece is flying
+// through.
+#include <utility>
+#include <vector>
+
 #include "app/player/PlayerTaps.h"
 #include "bonus/BonusBoxScenes.h"
 #include "bonus/BonusPalmScenes.h"
 #include "bonus/BonusQuestionMarkScenes.h"
+#include "bonus/BonusRingScenes.h"
 #include "bonus/BonusGameWait.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
+#include "catalogue/Helpers.h"
 #include "slot/GameControllerView.h"
 
 using namespace engine;
+
+namespace {
+
+std::vector<std::string> catchLines;
+
+BonusRingScene* runningRingScene() {
+    Director* director = Director::getInstance();
+    Scene* running = director->getRunningScene();
+    if (!running || director->getNextScene()) return nullptr;
+    for (Node* child : running->getChildren())
+        if (auto* scene = dynamic_cast<BonusRingScene*>(child)) return scene;
+    return nullptr;
+}
+
+}  // namespace
 
 MenuItem* nextBonusTap() {
     if (GameControllerView* screen = GameControllerView::getInstance()) {
@@ -54,3 +75,29 @@ bool tapBonusWaitingPopup(std::string* miss) {
     MenuItem* item = nextBonusTap();
     return item && tapMenuItem(item, miss);
 }
+
+bool tapBonusCatch(std::string* miss) {
+    BonusRingScene* scene = runningRingScene();
+    if (!scene || scene->phase != BonusSceneFrame::kPhaseWaiting) return false;
+    for (int i = 0; i < scene->ringCount(); ++i) {
+        MenuItem* ring = scene->rings[i];
+        if (!ring || !ring->isVisible() || !ring->isEnabled()) continue;
+        const int piece = scene->pieceInRing(i);
+        if (piece < 0) continue;
+        const double before = scene->displayedWin;
+        if (!tapMenuItem(ring, miss)) return false;
+        std::string line = "  ring " + std::to_string(i) + " piece " + std::to_string(piece) + ": ";
+        if (ring->isEnabled()) {
+            line += "a miss, nothing caught";
+        } else if (scene->phase == BonusSceneFrame::kPhaseFrog) {
+            line += "the frog, the end";
+        } else {
+            line += "prize " + numberWithCommas(scene->displayedWin - before);
+        }
+        catchLines.push_back(std::move(line));
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> takeBonusCatchLines() { return std::exchange(catchLines, {}); }

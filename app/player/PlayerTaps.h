@@ -8,6 +8,7 @@
 // and listed in PlayerTaps.cpp, where tapWaitingPopup asks them in turn.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Geometry.h"
 
@@ -84,6 +85,11 @@ void setLevelUpChoosesCheckItNow(bool checkItNow);
 // Whether a progression popup stands over every other popup of the slot screen (it waits for its
 // own tap before anything under it can be reached).
 bool dailyPopupOnTop();
+// A ring-catch scene, asked in every frame: taps an enabled ring with a piece inside it (the
+// catch test, which the ring's highlight shows) and notes the ring, the piece and what the catch
+// paid (or the end, or a miss); takeBonusCatchLines hands the notes over once.
+bool tapBonusCatch(std::string* miss);
+std::vector<std::string> takeBonusCatchLines();
 
 // ---- what the areas' screens look like to a player ----
 

@@ -280,6 +280,8 @@ bool SlotSession::stepUntilIdle() {
 bool SlotSession::stepTapping(int& frames) {
     // A player taps a popup that waits for a tap, a moment after it shows.
     std::string miss;
+    // A catch waits for its moment: the bonus rings are looked at in every frame.
+    if (!tapBonusCatch(&miss) && !miss.empty()) return fail(miss);
     if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaiting(&miss) && !miss.empty())
         return fail(miss);
     _player.harness().step();
