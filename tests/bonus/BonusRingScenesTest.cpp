@@ -51,6 +51,14 @@ protected:
         return stepUntil([scene] { return scene->phase == BonusSceneFrame::kPhaseWaiting; }, 5);
     }
 
+    // The row's scene composed from T with the draws, once its rings take taps; null on failure.
+    BonusRingScene* openWaiting(int row, double target, const Attempts& attempts) {
+        record.bonusGameWin = target;
+        script(attempts);
+        BonusRingScene* scene = openRings(row);
+        return scene && waitForRings(scene) ? scene : nullptr;
+    }
+
     // Taps as the headless player does, in every frame, until the base scene is back.
     bool playThrough(double seconds = 120) {
         return stepUntil(
@@ -169,11 +177,8 @@ TEST_F(BonusRingSceneTest, EachScenePlayedThroughPaysItsPrizesAndEndsAtTheFrog) 
 }
 
 TEST_F(BonusRingSceneTest, TheLowerPieceInARingIsCaughtAndItsRingIsUsedUp) {
-    record.bonusGameWin = 5000;
-    script({{2, 3, 1}});
-    BonusRingScene* scene = openRings(kWishingHallsRow);
+    BonusRingScene* scene = openWaiting(kWishingHallsRow, 5000, {{2, 3, 1}});
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(waitForRings(scene));
     const engine::Vec2 ring0 = scene->rings[0]->getPosition();
     placePieces(scene, {{5, ring0}, {2, ring0 + engine::Vec2(0.5f * reach(scene), 0)}});
     EXPECT_EQ(scene->pieceInRing(0), 2);
@@ -202,11 +207,8 @@ TEST_F(BonusRingSceneTest, TheLowerPieceInARingIsCaughtAndItsRingIsUsedUp) {
 }
 
 TEST_F(BonusRingSceneTest, TheHighlightLightsTheRingsThatACatchWouldTake) {
-    record.bonusGameWin = 5000;
-    script({{2, 3, 1}});
-    BonusRingScene* scene = openRings(kWishingHallsRow);
+    BonusRingScene* scene = openWaiting(kWishingHallsRow, 5000, {{2, 3, 1}});
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(waitForRings(scene));
     const float r = reach(scene);
     const engine::Vec2 ring3 = scene->rings[3]->getPosition();
     const engine::Vec2 ring4 = scene->rings[4]->getPosition();
@@ -226,11 +228,8 @@ TEST_F(BonusRingSceneTest, TheHighlightLightsTheRingsThatACatchWouldTake) {
 }
 
 TEST_F(BonusRingSceneTest, AnEmptyTapPlaysItsEffectsFadesTheCallToActionAndCatchesNothing) {
-    record.bonusGameWin = 3000;
-    script({{2, 1, 1}});
-    BonusRingScene* scene = openRings(kEmeraldCityRow);
+    BonusRingScene* scene = openWaiting(kEmeraldCityRow, 3000, {{2, 1, 1}});
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(waitForRings(scene));
     harness.stepSeconds(0.3);
     EXPECT_GT(scene->ctaSprite->getOpacity(), 0);
     placePieces(scene, {});
@@ -246,11 +245,8 @@ TEST_F(BonusRingSceneTest, AnEmptyTapPlaysItsEffectsFadesTheCallToActionAndCatch
 }
 
 TEST_F(BonusRingSceneTest, TheFrogClosesTheGameAfterEightTenthsOfASecondWithoutAnEndReveal) {
-    record.bonusGameWin = 3000;
-    script({{5}});
-    BonusRingScene* scene = openRings(kNeverlandRow);
+    BonusRingScene* scene = openWaiting(kNeverlandRow, 3000, {{5}});
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(waitForRings(scene));
     const engine::Vec2 ring2 = scene->rings[2]->getPosition();
     placePieces(scene, {{4, ring2}});
     ASSERT_TRUE(tapMenuItem(scene->rings[2]));
