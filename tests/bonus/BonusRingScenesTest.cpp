@@ -381,4 +381,29 @@ TEST_F(BonusRingSceneTest, EveryRingIsWithinAPiecesReachInOneCycle) {
     }
 }
 
+TEST_F(BonusRingSceneTest, AMoverOutlivingItsSceneCallsNoScene) {
+    writeServerZip(kWishingHallsRow);
+    locationIndex = kWishingHallsRow;
+    engine::RefPtr<ZVOribitsMovement> mover;
+    {
+        // Made and dropped without ever running: nothing but its destructor tells the mover.
+        engine::RefPtr<engine::Scene> made(BonusEnchantedLakeScene::scene(kBonusGameFromWheel));
+        BonusSceneFrame* layer = layerOf(made.get());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(BonusEnchantedLakeScene::sharedScene(), layer);
+        mover = static_cast<BonusRingScene*>(layer)->orbitMover;
+    }
+    harness.step();
+    EXPECT_EQ(BonusEnchantedLakeScene::sharedScene(), nullptr);
+    ASSERT_EQ(mover->count, 10);
+    engine::Node* block = mover->getParticleNodeIndex(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_NE(block->getUserData(), nullptr);
+    const engine::Vec2 before = block->getPosition();
+    mover->update(1.0f / 60);
+    // Moved, but its block was not placed: no scene was called.
+    EXPECT_NE(mover->getParticeIndex(0)->screenX, before.x);
+    EXPECT_EQ(block->getPosition(), before);
+}
+
 }  // namespace
