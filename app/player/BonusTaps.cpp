@@ -73,7 +73,9 @@ MenuItem* nextBonusTap() {
 
 bool tapBonusWaitingPopup(std::string* miss) {
     MenuItem* item = nextBonusTap();
-    return item && tapMenuItem(item, miss);
+    if (item) return tapMenuItem(item, miss);
+    // A ring-catch scene looked at now and then still catches what flies through a ring then.
+    return tapBonusCatch(miss);
 }
 
 bool tapBonusCatch(std::string* miss) {

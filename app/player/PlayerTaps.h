@@ -73,7 +73,8 @@ struct WheelTapPlan {
 void setWheelTapPlan(const WheelTapPlan& plan);
 
 // The bonus road: the bonus overlay once it takes the tap, a bonus scene's tutorial, else the
-// scene's first enabled box that has not been opened (nextBonusTap: that item, or null).
+// scene's first enabled box that has not been opened (nextBonusTap: that item, or null), or a
+// ring-catch scene's ring with a piece inside (tapBonusCatch).
 engine::MenuItem* nextBonusTap();
 bool tapBonusWaitingPopup(std::string* miss);
 // The progression screens over the slot screen, the one on top first: the level-up view's COLLECT
