@@ -97,6 +97,7 @@ protected:
     }
 
     void TearDown() override {
+        proxy.release();  // a case that stopped while the proxy held its answers
         harness.director()->reset();
         testsupport::pumpUntilNoRequestPending(10);
         override = nullptr;
@@ -110,12 +111,13 @@ protected:
     double now() const { return harness.director()->getTotalTime(); }
 
     // Frames until done() holds, at most `seconds` of game time. Before every frame the answers
-    // still owed are waited for, so the game clock stands still while the server works.
+    // still owed are waited for, so the game clock stands still while the server works; an answer
+    // that does not come in 10 real seconds fails the wait rather than letting the clock run on.
     bool stepUntil(const std::function<bool()>& done, double seconds = 30) {
         const double start = now();
         while (!done()) {
             if (now() - start > seconds) return false;
-            testsupport::pumpUntilNoRequestPending(10);
+            if (!testsupport::pumpUntilNoRequestPending(10)) return false;
             if (done()) return true;
             harness.step();
         }
@@ -274,11 +276,15 @@ TEST_F(SplashSceneTest, AMachineWithItsArtOnTheDeviceGetsTheListTheRulesAndThenT
 TEST_F(SplashSceneTest, APlayerWithoutAnIdIsRegisteredWithTheServerBeforeTheBarFills) {
     facebookId.clear();
     facebookName.clear();
+    // The answer is held back: the scene's first frame would otherwise take it whenever the
+    // server happens to be quicker than the test.
+    proxy.hold();
     SplashScene* splash = enter(kSplashToMachine);
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->turningObject, nullptr);
     EXPECT_EQ(splash->targetPercentage, 0) << "not before the server's answer";
     EXPECT_EQ(splash->stage, SplashScene::Stage::Player);
+    proxy.release();
     ASSERT_TRUE(testsupport::pumpMainQueueUntil([&] { return splash->targetPercentage == 100; }));
     const auto created = callsNamed("createUser");
     ASSERT_EQ(created.size(), 1u);
@@ -343,7 +349,9 @@ TEST_F(SplashSceneTest, LobbyModeShowsNoFrameAndGoesOnAMomentAfterItsTransition)
     EXPECT_NEAR(now() - entered, 0.1, 0.02);
     ASSERT_TRUE(stepUntil([&] { return lobbyIn(); }, 2));
     EXPECT_TRUE(record.worldSceneFlag);
-    // The scene itself asks for nothing; the lobby asks for its daily-bonus status.
+    // The scene itself asks for nothing; the lobby asks for its daily-bonus status (answered
+    // first, so that the proxy has seen every request when they are counted).
+    ASSERT_TRUE(testsupport::pumpUntilNoRequestPending());
     EXPECT_EQ(proxy.requestCount(), callsTo("dailyBonusStatus"));
 }
 
@@ -361,10 +369,14 @@ TEST_F(SplashSceneTest, WorldModeFetchesTheWorldZipOnlyWhenItIsMissing) {
         }
         const size_t before = requestsTo("/Resources/World2.zip");
         const double start = now();
+        // Held, so that the download is still running when the first frame is looked at.
+        proxy.hold();
         SplashScene* splash = enter(kSplashToWorld);
         ASSERT_NE(splash, nullptr);
         EXPECT_FALSE(splash->tipLabel->isVisible());
         EXPECT_EQ(splash->pendingDownload == nullptr, present);
+        EXPECT_EQ(splash->targetPercentage, present ? 100 : 0);
+        proxy.release();
         ASSERT_TRUE(stepUntil([&] { return harness.runningScene() != splash->getScene(); }, 6));
         EXPECT_NEAR(now() - start, 100.0 / 30, 0.05);
         auto* fade = dynamic_cast<engine::TransitionFade*>(harness.runningScene());
