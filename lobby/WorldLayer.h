@@ -24,6 +24,9 @@
 //   WorldLayerMenus.cpp     the top and bottom bars, the level panel, labels, the credits
 //                           count-up, buttons and their switching
 //   WorldLayerRequests.cpp  the daily-bonus answer and the lobby's social operations
+//   WorldLayerTutorial.cpp  the world map's entry: the first-run tutorial and the return bonus
+//   WorldLayerOffers.cpp    the offer scheduling, the gift button, the rewarded-video notices,
+//                           the weekday-event check and the special offers other screens ask for
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,13 +134,33 @@ public:
     // ---- server answers ----
     void getDailyBonusResponse(engine::HttpClient* client, engine::HttpResponse* response);
 
-    // ---- not built yet: the first-run tutorial, offers and social operations ----
+    // ---- the world map's entry and the first-run tutorial ----
+    // After the daily-bonus answer (no popup with tag 301 open) and when the return bonus hands the
+    // tutorial back: step 1 while "Tutor" is below 3, step 4 at 3; after the tutorial the return
+    // bonus when today's is ready.
     void showWorld();
-    // The lobby's event check when it opens (again when the happy-hour offer closes).
-    virtual void checkDate();
-    void checkFBStatus(int index);
-    void checkVideo(float dt);
+    // The tutorial's tap catcher, acting on its tag (the step shown).
+    void tutorAction(engine::Ref* item);
+    // Every frame while a step waits: the hint's countdown.
+    void tutorTimer(float dt);
+
+    // ---- offers and the rewarded-video notices ----
+    // Opens the lobby's offer: a guest the social-login offer carrying the origin (its packIndex),
+    // a logged-in player the VIP store on the lightening weekday, else the trio offer while a slot
+    // screen exists.
+    void checkFBStatus(int returnValue);
     void onGiftClick(engine::Ref* sender);
+    // Once a second: the video notices when the level changed, and the video button.
+    void checkVideo(float dt);
+    // The weekday-event check other screens run on the lobby (the first popup that applies); the
+    // happy-hour offer's close runs it again. Virtual so that a test can watch it.
+    virtual void checkDate();
+    // The happy-hour offer while its counter allows; true when it opened.
+    bool checkSpecialOfferHappy();
+    // The starter offer on days other than the sale and lightening weekdays.
+    void checkSpecialOfferStarter();
+
+    // ---- not built yet: the social operations ----
     void onClickPhoto(engine::Ref* sender);
     void onIdolClick(engine::Ref* sender);
     void onLizardClick(engine::Ref* sender);
@@ -218,6 +241,17 @@ public:
     // The lizard bank popup's buy button while it is open.
     engine::MenuItem* lizardBuyItem = nullptr;
 
+    // The first-run tutorial while a step is shown (each null while absent): the full-window tap
+    // catcher (its tag the step's code), the person, the text frame, the glow, the hand over the
+    // first icon's play item (step 6), the hint, and the seconds until the hint shows.
+    engine::MenuItemSprite* tutorOverlay = nullptr;
+    engine::Sprite* tutorPerson = nullptr;
+    engine::Sprite* tutorFrame = nullptr;
+    engine::Sprite* tutorGlow = nullptr;
+    engine::Sprite* tutorHand = nullptr;
+    engine::Label* tutorTapLabel = nullptr;
+    float tutorCountdown = 0;
+
 private:
     GameData& data() const;
     // The world shown.
@@ -240,6 +274,19 @@ private:
     std::vector<double> iconScreenXs() const;
     // Every button of the switched set, on or off.
     void setButtonsEnabled(bool enabled);
+
+    // The tutorial step of the tag: the tap catcher, the person, the frame at the point and the
+    // glow, then the hint's countdown.
+    void showTutorStep(int tag, const char* frame, const engine::Vec2& framePoint);
+    // The hint's countdown from the start.
+    void startTutorTimer();
+    void removeTutorHint();
+    // Every element of the tutorial, the countdown stopped.
+    void removeTutorial();
+    // The step's frame picture, at the point.
+    void setTutorFrame(const char* frame, const engine::Vec2& point);
+    // The return-bonus popup at z-order 301 with tag 301.
+    void openReturnBonus(bool fromWorldMap);
 
     // The count-up under way: its count time and its steps.
     double countUpTime = 0;

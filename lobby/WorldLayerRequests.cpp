@@ -66,19 +66,8 @@ void WorldLayer::getDailyBonusResponse(HttpClient*, HttpResponse* response) {
 }
 
 // ---- waiting for their screens --------------------------------------------------------------------
-// The first-run tutorial and the daily-bonus popup, the date and offer checks, the rewarded-video
-// notices, the gift popups, the profile screen, the friend requests, the lizard bank, the winner
-// banner and the video reward come with their own screens; until then these do nothing.
-
-void WorldLayer::showWorld() {}
-
-void WorldLayer::checkDate() {}
-
-void WorldLayer::checkFBStatus(int) {}
-
-void WorldLayer::checkVideo(float) {}
-
-void WorldLayer::onGiftClick(Ref*) {}
+// The gift popups, the profile screen, the friend requests, the lizard bank, the winner banner and
+// the video reward come with their own screens; until then these do nothing.
 
 void WorldLayer::onClickPhoto(Ref*) {}
 

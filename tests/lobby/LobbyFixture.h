@@ -33,6 +33,8 @@
 namespace lobbytest {
 
 inline constexpr const char* kDailyAnswer = R"({"flag":1,"dailyStatus":"0010000","dailyIndex":2,"dailyTime":500})";
+// The same day with no bonus ready.
+inline constexpr const char* kDailyAnswerNoBonus = R"({"flag":1,"dailyStatus":"0000000","dailyIndex":2,"dailyTime":500})";
 
 class LobbyTest : public ::testing::Test {
 protected:
@@ -80,6 +82,13 @@ protected:
         fbIndex = savedFbIndex;
         profileRestored = savedRestored;
         AdsManager::resetRewardVideos();
+    }
+
+    // A player past the first-run tutorial with no return bonus waiting: the lobby's answer opens
+    // nothing over the map.
+    void skipTutorial() {
+        engine::UserDefault::getInstance()->setIntegerForKey("Tutor", 5);
+        server.respondWith(kDailyAnswerNoBonus);
     }
 
     // Opens the lobby of a world and steps one frame; the daily-bonus answer is not waited for.

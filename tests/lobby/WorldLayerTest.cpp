@@ -232,6 +232,7 @@ TEST_F(WorldLayerTest, ATapBesideTheIconsCentresNothing) {
 // ---- choosing a location -------------------------------------------------------------------------
 
 TEST_F(WorldLayerTest, ALockedIconShowsItsOwnLevelAgainAfterEachOk) {
+    skipTutorial();
     locationIndex = 7;
     WorldLayer* lobby = openLobbyAnswered(1);
     Character* icon = lobby->characters[2];
