@@ -42,9 +42,16 @@
 // (the run's first multiplier wheel has its video watched; --buy-wheel buys its offer and takes the
 // spin), each with a line once it is over.
 //
+// A new player first plays the lobby's first-run tutorial, whose last step enters location 0 (one
+// line per step with "Tutor" and the game seconds), and the slot screen's own tutorial there; then
+// it goes home for the lobby's steps before the machine and enters the machine chosen from the
+// lobby (worlds 1 and 2 through the globe button and the world picker). --no-tutorial stores the tutorial as done before the
+// launch: the lobby opens the return bonus instead, and the offer after it. Back in the lobby
+// after the spins, the outcome of its video check is printed.
+//
 //   slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K] [--seed S]
 //            [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME] [--screenshots DIR]
-//            [--check-it-now] [--river]
+//            [--check-it-now] [--river] [--no-tutorial]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -76,7 +83,7 @@ void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K]\n"
                  "                [--seed S] [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME]\n"
-                 "                [--screenshots DIR] [--check-it-now] [--river]\n"
+                 "                [--screenshots DIR] [--check-it-now] [--river] [--no-tutorial]\n"
                  "  --server URL        the game server (default: a local one started in this process)\n"
                  "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
                  "  --bonus-kind K|all  enter the machine of kind K (0..18), or of every kind in turn, and win\n"
@@ -90,6 +97,7 @@ void usage(std::FILE* out) {
                  "  --wheel-ratio R     the local server's win-to-bet ratio from which a run's win goes through the\n"
                  "                      multiplier wheel (default: the server's 25)\n"
                  "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
+                 "  --no-tutorial       a player past the first-run tutorial: the lobby opens the return bonus\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
                  "                      the first spin, into DIR\n"
                  "  --check-it-now      at a level-up that unlocks the next machine, go there (CHECK IT NOW)\n"
@@ -152,6 +160,8 @@ int main(int argc, char** argv) {
             options.checkItNow = true;
         } else if (arg == "--river") {
             river = true;
+        } else if (arg == "--no-tutorial") {
+            options.skipTutorial = true;
         } else if (arg == "--screenshots" && value && *value) {
             screenshotDir = argv[++i];
         } else if (arg == "--server" && value && *value) {
@@ -449,7 +459,9 @@ int main(int argc, char** argv) {
     // who gets back what the first run left.
     if (rc == 0) {
         std::printf("slotgame: the app launched again on the same install\n");
-        PlayerSession again(options);
+        PlayerOptions returning = options;
+        returning.skipTutorial = false;  // the install keeps its own progress
+        PlayerSession again(returning);
         again.onStartUpStage = printStage;
         again.onNotice = printNotice;
         if (!again.startUp()) {

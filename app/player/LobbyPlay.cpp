@@ -14,11 +14,20 @@
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/Transition.h"
+#include "engine/UserDefault.h"
+#include "daily/ReturnBonusLayer.h"
 #include "lobby/Character.h"
+#include "lobby/LobbyFlowRules.h"
 #include "lobby/SplashScene.h"
+#include "lobby/TeleportPopup.h"
+#include "lobby/VideoLayer.h"
 #include "lobby/WorldLayer.h"
 #include "state/GameData.h"
+#include "store/SpecialOfferLayer.h"
+#include "store/TrioOfferLayer.h"
 
 using namespace engine;
 
@@ -34,6 +43,40 @@ ZVMultiWindow* lockedDialogOn(WorldLayer* lobby) {
         if (auto* dialog = dynamic_cast<ZVMultiWindow*>(child); dialog && dialog->getKind() == kMultiWindowLobbyNotice)
             return dialog;
     return nullptr;
+}
+
+// The lobby's child of a type, when it has one.
+template <typename T>
+T* childOf(Node* parent) {
+    for (Node* child : parent->getChildren())
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+    return nullptr;
+}
+
+std::string tutorShown() {
+    return "(\"Tutor\" " + std::to_string(UserDefault::getInstance()->getIntegerForKey("Tutor", 0)) + ")";
+}
+
+// The world picker's play button of a world: the button tagged with it on one of the list's cells.
+MenuItem* pickerPlayButton(Node* node, int world) {
+    for (Node* child : node->getChildren()) {
+        auto* item = dynamic_cast<MenuItem*>(child);
+        auto* cell = item && item->getParent() ? dynamic_cast<Sprite*>(item->getParent()->getParent()) : nullptr;
+        if (item && item->getTag() == world && cell && cell->getTexture() &&
+            cell->getTexture()->getPath() == "teleport/teleport_cell.png")
+            return item;
+        if (MenuItem* found = pickerPlayButton(child, world)) return found;
+    }
+    return nullptr;
+}
+
+std::string offerName(const SpecialOfferLayer* offer) {
+    switch (offer->kind) {
+        case kOfferFacebookLogin: return "the social-login offer (origin " + std::to_string(offer->packIndex) + ")";
+        case kOfferHappy: return "the happy-hour offer";
+        case kOfferStarter: return "the starter offer";
+        default: return "the special offer of kind " + std::to_string(static_cast<int>(offer->kind));
+    }
 }
 
 std::string oneLine(std::string text) {
@@ -77,12 +120,30 @@ bool LobbyPlay::goToWorld(GameData& record, int world) {
         if (!waitUntilReady()) return false;
         if (!tapMenuItem(lobby->vipRoomButton, &miss)) return fail("the VIP-room button could not be tapped: " + miss);
         _report("the VIP-room button (\"" + lobby->vipRoomLabel->getString() + "\")");
+    } else if (world < TeleportPopup::kWorldCount) {
+        // The globe button opens the world picker, and the lobby's offer over it.
+        if (!waitUntilReady() || !closePopups()) return false;
+        if (!tapMenuItem(lobby->globeButton, &miss)) return fail("the globe button could not be tapped: " + miss);
+        TeleportPopup* picker = childOf<TeleportPopup>(lobby);
+        if (!picker) return fail("the globe button opened no world picker");
+        _report("the globe button: the world picker");
+        if (!closePopups()) return false;
+        if (!stepUntil([&] { return picker->board->getNumberOfRunningActions() == 0; }, 3,
+                       "the world picker did not open"))
+            return false;
+        MenuItem* play = pickerPlayButton(picker, world);
+        if (!play) return fail("the world picker has no play button for world " + std::to_string(world));
+        if (!tapMenuItem(play, &miss)) return fail("the world picker's play button could not be tapped: " + miss);
+        auto* fade = dynamic_cast<TransitionScene*>(Director::getInstance()->getNextScene());
+        const bool throughTransition = fade && SplashScene::layerOf(fade->getInScene());
+        _report(std::string("\"") + titleStr[world] + "\" played: " +
+                (throughTransition ? "the transition scene in its world mode" : "its lobby"));
     } else {
-        // As the world picker does: the world set, and the transition scene in its world mode.
+        // The high-roller room: the world set, and the transition scene in its world mode.
         record.worldMode = world;
         Director::getInstance()->replaceScene(
             TransitionCrossFade::create(0.5f, SplashScene::scene(kSplashToWorld, true)));
-        _report("world " + std::to_string(world) + ": the transition scene, as the world picker goes");
+        _report("world " + std::to_string(world) + ": the transition scene");
     }
     // The new lobby shows the world's icons.
     auto inWorld = [&] {
@@ -95,14 +156,129 @@ bool LobbyPlay::goToWorld(GameData& record, int world) {
     return true;
 }
 
+bool LobbyPlay::tapTutorial(WorldLayer* lobby) {
+    std::string miss = "there is none";
+    if (!lobby->tutorOverlay || !tapMenuItem(lobby->tutorOverlay, &miss))
+        return fail("the tutorial's step could not be tapped: " + miss);
+    return true;
+}
+
+bool LobbyPlay::playTutorial(Scene*& next) {
+    next = nullptr;
+    if (!waitUntilReady()) return false;
+    WorldLayer* lobby = lobbyShown();
+    if (!lobby->tutorOverlay) return true;
+    auto stepIs = [lobby](int tag) { return lobby->tutorOverlay && lobby->tutorOverlay->getTag() == tag; };
+    // A player reads each step a moment before tapping it.
+    auto read = [this] {
+        const double start = Director::getInstance()->getTotalTime();
+        return stepUntil([start] { return Director::getInstance()->getTotalTime() - start >= 1.5; }, 5, "");
+    };
+    if (stepIs(1)) {
+        _report("tutorial step 1 " + tutorShown());
+        if (!stepUntil([lobby] { return lobby->tutorTapLabel != nullptr; }, 15, "the tutorial's hint did not come"))
+            return false;
+        _report("hint \"" + lobby->tutorTapLabel->getString() + "\" " + tutorShown());
+        if (!tapTutorial(lobby)) return false;
+        _report("step 1 tapped " + tutorShown() + ": the return bonus");
+        if (!stepUntil([&] { return !lobby->getChildByTag(301) && stepIs(3); }, 10,
+                       "the return bonus did not hand the tutorial back"))
+            return false;
+        _report("the return bonus closed " + tutorShown());
+    }
+    if (!stepIs(3)) return fail("the lobby's tutorial shows no step 4");
+    _report("tutorial step 4 " + tutorShown());
+    if (!read() || !tapTutorial(lobby)) return false;
+    if (!stepIs(5)) return fail("the tutorial did not go on to step 5");
+    _report("tutorial step 5 " + tutorShown());
+    if (!read() || !tapTutorial(lobby)) return false;
+    if (!stepIs(6)) return fail("the tutorial did not go on to step 6");
+    _report("tutorial step 6 " + tutorShown() +
+            (lobby->tutorHand ? ": the hand over the first icon's play item" : ": no hand (the first icon's menu is closed)"));
+    if (!read() || !tapTutorial(lobby)) return false;
+    auto* fade = dynamic_cast<TransitionScene*>(Director::getInstance()->getNextScene());
+    if (!fade || !SplashScene::layerOf(fade->getInScene()))
+        return fail("the tutorial's last step did not hand over to the transition scene");
+    next = fade->getInScene();
+    _report("step 6 tapped " + tutorShown() + ": location " + std::to_string(locationIndex) +
+            " through the transition scene");
+    return true;
+}
+
+bool LobbyPlay::closePopups() {
+    WorldLayer* lobby = lobbyShown();
+    if (!lobby) return true;
+    for (int popups = 0; popups < 8; ++popups) {
+        std::string what;
+        std::function<bool()> gone;
+        if (SpecialOfferLayer* offer = SpecialOfferLayer::getInstance()) {
+            what = offerName(offer);
+            gone = [] { return !SpecialOfferLayer::getInstance(); };
+        } else if (TrioOfferLayer::getInstance()) {
+            what = "the trio offer";
+            gone = [] { return !TrioOfferLayer::getInstance(); };
+        } else if (VideoLayer* notice = childOf<VideoLayer>(lobby)) {
+            what = std::string("the video notice \"") + (notice->kind == 0 ? "unlocked" : "increase") + "\"";
+            // A touch beside its button takes it away.
+            tapAt(Vec2(winSize.width / 2, winSize.height / 2));
+            if (childOf<VideoLayer>(lobby)) return fail("the video notice did not go");
+            _report(what + " closed");
+            continue;
+        } else {
+            return true;
+        }
+        _report(what);
+        // It is tapped once it has come to rest.
+        std::string miss;
+        int frames = 0;
+        if (!stepUntil([&] { return gone() || (++frames % 10 == 0 && tapWaitingPopup(&miss)) || !miss.empty(); }, 10,
+                       what + " was not closed"))
+            return false;
+        if (!miss.empty()) return fail(miss);
+        if (!stepUntil(gone, 5, what + " did not close")) return false;
+        _report(what + " closed");
+    }
+    return fail("the popups over the lobby did not end");
+}
+
 bool LobbyPlay::waitUntilReady(double seconds) {
     auto ready = [] { return lobbyShown() && lobbyShown()->isTouchEnabled(); };
     if (!stepUntil(ready, seconds, "the lobby did not take touches (no daily-bonus answer)")) return false;
     // Once per lobby: a new lobby comes with a change of scene.
     const uint64_t scenes = Director::getInstance()->getSceneChangeCount();
-    if (scenes != _readyAtSceneChange) _report("daily-bonus answer in: the lobby's buttons on");
+    if (scenes == _readyAtSceneChange) return true;
     _readyAtSceneChange = scenes;
-    return true;
+    _report("daily-bonus answer in: the lobby's buttons on");
+    // What the answer opens over the map comes within a few frames (the return bonus, and the
+    // offer after it); the player closes it.
+    WorldLayer* lobby = lobbyShown();
+    bool returnBonus = false;
+    const double start = Director::getInstance()->getTotalTime();
+    if (!stepUntil([&] {
+            returnBonus = returnBonus || dynamic_cast<ReturnBonusLayer*>(lobby->getChildByTag(301));
+            return Director::getInstance()->getTotalTime() - start >= 0.5;
+        }, 5, ""))
+        return false;
+    // It may have come and gone while the lobby was still fading in.
+    const GameData* d = _cData;
+    const bool bonusReady = d && UserDefault::getInstance()->getIntegerForKey("Tutor", 0) >= kTutorDone &&
+                       returnBonusReady(d->dailyStatus, GameData::kDailyDays, d->dailyIndex);
+    if (returnBonus || bonusReady)
+        _report("the return bonus (day " + std::to_string(d ? d->dailyIndex + 1 : 0) + " ready) came and closed");
+    return closePopups();
+}
+
+bool LobbyPlay::reportVideoCheck() {
+    WorldLayer* lobby = lobbyShown();
+    if (!lobby) return fail("the lobby is not shown");
+    // The check runs once a second.
+    const double start = Director::getInstance()->getTotalTime();
+    if (!stepUntil([start] { return Director::getInstance()->getTotalTime() - start >= 1.1; }, 5, "")) return false;
+    const VideoLayer* notice = childOf<VideoLayer>(lobby);
+    _report(notice ? "video check: the notice of kind " + std::to_string(notice->kind) +
+                         (notice->kind == 0 ? " (the video unlocked)" : " (its reward raised)")
+                   : std::string("video check: no notice"));
+    return closePopups();
 }
 
 bool LobbyPlay::menuOpen(const Character* icon) {

@@ -1,9 +1,13 @@
 #pragma once
 // The lobby as the headless player plays it, on the live lobby (WorldLayer::getInstance()):
 //
+// - playTutorial: the first-run tutorial as a new player plays it, when the lobby shows it: each
+//   step tapped (the first once its hint has come), the return bonus in between, until the last
+//   step sends the player into location 0 through the transition scene.
 // - goToWorld: the world of a machine. The VIP room through its button on the bottom bar (and back
-//   to world 0 the same way); the other worlds, as the world picker does, by setting the world and
-//   going through the transition scene in its world mode.
+//   to world 0 the same way); the other worlds through the globe button and the world picker's
+//   play button of the world (the lobby's offer that the globe also opens closed first).
+// - closePopups: the offers and the video notice waiting over the lobby closed, each reported.
 // - waitUntilReady: the lobby takes touches again, once its daily-bonus answer has come.
 // - centreIcon: the strip dragged one icon at a time (touches handed to the lobby's handlers) until
 //   the machine's icon stands in the middle of the window, and its menu open.
@@ -33,7 +37,13 @@ public:
 
     LobbyPlay(Step step, Report report) : _step(std::move(step)), _report(std::move(report)) {}
 
+    // `next`: the transition scene the tutorial's end goes to; null when the lobby shows none.
+    bool playTutorial(engine::Scene*& next);
     bool goToWorld(GameData& record, int world);
+    bool closePopups();
+    // The lobby's video check let run, its outcome reported (the notice's kind, or none), and the
+    // notice closed.
+    bool reportVideoCheck();
     // Within the game seconds.
     bool waitUntilReady(double seconds = 30);
     bool centreIcon(int position);
@@ -61,6 +71,8 @@ private:
     // The finger on the strip: down, moving by dx over a second, up.
     void drag(WorldLayer* lobby, double dx);
     static bool menuOpen(const Character* icon);
+    // Taps the tutorial's tap catcher of the lobby; false (with why()) when it could not.
+    bool tapTutorial(WorldLayer* lobby);
 
     Step _step;
     Report _report;

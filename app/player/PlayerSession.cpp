@@ -154,6 +154,7 @@ bool PlayerSession::startUp() {
     UserDefault::destroyInstance();
     files->setWritablePath(dir);
     files->addSearchPath(SLOTGAME_RESOURCES_DIR);
+    if (_options.skipTutorial) UserDefault::getInstance()->setIntegerForKey("Tutor", 4);
     // The missing art stands in at the sizes of the game's placeholder manifest.
     PlaceholderManifest::getInstance()->load(PlaceholderManifest::kFileName);
 

@@ -32,6 +32,7 @@ struct PlayerOptions {
     std::string writableDir;  // an existing directory of the session's own
     double maxGameSecondsPerStep = 900;  // a step that does not come back to idle within this fails
     double httpTimeoutSeconds = 30;      // wall seconds for an answer
+    bool skipTutorial = false;  // "Tutor" 4 stored before the launch: the first-run tutorial done
 };
 
 // A stage of the start-up as the player saw it.

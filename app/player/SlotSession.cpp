@@ -42,6 +42,12 @@
 
 using namespace engine;
 
+namespace {
+
+int tutorValue() { return UserDefault::getInstance()->getIntegerForKey("Tutor", 0); }
+
+}  // namespace
+
 SlotSession::SlotSession(SlotSessionOptions options) : _options(options), _player(std::move(options)) {
     _player.onNotice = [this](const std::string& text) {
         if (onNotice) onNotice(text);
@@ -62,6 +68,16 @@ SlotSession::SlotSession(SlotSessionOptions options) : _options(options), _playe
     };
     // The run's first multiplier wheel has its video watched; the offer is bought when asked.
     setWheelTapPlan({true, _options.buyWheel});
+}
+
+SlotSession::~SlotSession() = default;
+
+LobbyPlay& SlotSession::lobbyPlay() {
+    // One for the session: it knows which lobbies it has seen ready.
+    if (!_lobby)
+        _lobby = std::make_unique<LobbyPlay>([this] { return stepFrame(); },
+                                             [this](const std::string& stage) { report(stage); });
+    return *_lobby;
 }
 
 GameControllerView* SlotSession::screen() const { return GameControllerView::getInstance(); }
@@ -133,18 +149,9 @@ bool SlotSession::enterMachine(int row) {
     }
 
     // The machine's world, its icon dragged into the middle of the strip, and its play item.
-    LobbyPlay lobby([this] { return stepFrame(); }, [this](const std::string& stage) { report(stage); });
+    LobbyPlay& lobby = lobbyPlay();
     if (!lobby.goToWorld(d, row / kSlotsPerWorld) || !lobby.centreIcon(row % kSlotsPerWorld)) return fail(lobby.why());
-    if (!_summaryStarted) {
-        _summaryStarted = true;
-        _summary.creditsAtStart = d.credits;
-        _summary.levelAtStart = d.level;
-        _uploadsAtStart = profileUploadsSent;
-        _ledgerAtStart = d.sessionCreditsTotal;
-        _boughtAtStart = d.sessionIapCredit;
-    }
-    _machineSpins = 0;
-    _bookings.start();
+    startMachine();
     LobbyPlay::Choice choice;
     if (!lobby.chooseMachine(row, choice)) return fail(lobby.why());
     _summary.sneakPreview = choice.locked;
@@ -164,10 +171,41 @@ bool SlotSession::enterMachine(int row) {
             director->replaceScene(TransitionCrossFade::create(0.5f, next));
         }
     }
+    return followTransition(row, next, choice.locked);
+}
+
+void SlotSession::startMachine() {
+    GameData& d = _player.record();
+    if (!_summaryStarted) {
+        _summaryStarted = true;
+        _summary.creditsAtStart = d.credits;
+        _summary.levelAtStart = d.level;
+        _uploadsAtStart = profileUploadsSent;
+        _ledgerAtStart = d.sessionCreditsTotal;
+        _boughtAtStart = d.sessionIapCredit;
+    }
+    _machineSpins = 0;
+    _bookings.start();
+}
+
+bool SlotSession::playTutorial() {
+    LobbyPlay& lobby = lobbyPlay();
+    Scene* next = nullptr;
+    if (!lobby.playTutorial(next)) return fail(lobby.why());
+    if (!next) return true;
+    _tutorialPlayed = true;
+    startMachine();
+    return followTransition(locationIndex, next, false);
+}
+
+bool SlotSession::followTransition(int row, Scene* next, bool sneakPreview) {
+    const LocationRecord* location = locationAt(row);
+    if (!location) return fail("machine " + std::to_string(row) + " is not a row of the location table");
+    Director* director = Director::getInstance();
     SplashScene* splash = SplashScene::layerOf(next);
     if (!splash) return fail("the transition scene could not be built");
     report("machine " + std::to_string(row) + " (" + location->name + "): the transition scene" +
-           (choice.locked ? " (sneak preview)" : ""));
+           (sneakPreview ? " (sneak preview)" : ""));
     if (LocationAssetBuiltIn()) {
         report("asset zip: built in");
     } else if (!splash->pendingDownload) {
@@ -183,7 +221,12 @@ bool SlotSession::enterMachine(int row) {
     SplashScene::Stage stage = splash->stage;
     std::string label;
     const double start = director->getTotalTime();
-    while (!screenIdle()) {
+    auto screenIn = [this, director] {
+        GameControllerView* s = screen();
+        return s && GameControllerView::slotScreenActive && s->isRunning() && director->getRunningScene() == s->getScene() &&
+               !director->getNextScene();
+    };
+    while (!screenIn()) {
         if (director->getTotalTime() - start > _options.maxGameSecondsPerStep)
             return fail("the transition scene did not hand over to the slot screen");
         if (!stepFrame()) return false;
@@ -230,6 +273,11 @@ bool SlotSession::enterMachine(int row) {
         }
     }
     report("slot screen in");
+    // A new player's first machine shows its own tutorial; the player taps its windows.
+    const bool tutorial = screen()->tutorialWindow != nullptr;
+    if (tutorial) report("the slot screen's tutorial (\"Tutor\" " + std::to_string(tutorValue()) + ")");
+    if (!stepUntilIdle()) return false;
+    if (tutorial) report("the slot screen's tutorial tapped through (\"Tutor\" " + std::to_string(tutorValue()) + ")");
     _entered = true;
     return true;
 }
@@ -482,8 +530,9 @@ bool SlotSession::leave() {
     if (!stepUntilLobby(10)) return fail("the transition scene did not go on to the lobby");
     report("lobby");
     // Its labels are the record's once its daily-bonus answer has come.
-    LobbyPlay lobby([this] { return stepFrame(); }, [this](const std::string& stage) { report(stage); });
-    if (!lobby.waitUntilReady() || !lobby.creditsLabelShows(_player.record().credits)) return fail(lobby.why());
+    LobbyPlay& lobby = lobbyPlay();
+    if (!lobby.waitUntilReady() || !lobby.creditsLabelShows(_player.record().credits) || !lobby.reportVideoCheck())
+        return fail(lobby.why());
     if (!_player.waitForAnswers([] { return HttpClient::getInstance()->getPendingRequestCount() == 0; }))
         return fail("the game server did not answer every request");
     if (!_player.finishProfileUploads()) return false;
@@ -512,10 +561,21 @@ bool SlotSession::leave() {
 bool SlotSession::run() {
     setLevelUpChoosesCheckItNow(_options.checkItNow);
     if (!startUp()) return false;
-    if (beforeMachine && !beforeMachine()) return false;
+    // A new player's tutorial ends on location 0. The spins are played there when it is the first
+    // machine and nothing waits in the lobby first; otherwise the player goes home, and the
+    // session's machines are entered from the lobby.
+    if (!playTutorial()) return false;
     const std::vector<int> rows = _options.machines.empty() ? std::vector<int>{_options.machine} : _options.machines;
+    bool inMachine = _entered;
+    if (inMachine && (rows.front() != locationIndex || beforeMachine)) {
+        if (!leave()) return false;
+        inMachine = false;
+        // The machines' summary starts when the session's first machine is entered.
+        _summaryStarted = false;
+    }
+    if (!inMachine && beforeMachine && !beforeMachine()) return false;
     for (size_t m = 0; m < rows.size(); ++m) {
-        if (!enterMachine(rows[m])) return false;
+        if (!std::exchange(inMachine, false) && !enterMachine(rows[m])) return false;
         for (int i = 0; i < _options.spins; ++i) {
             if (!playSpin(nullptr)) {
                 if (_summary.stoppedForCredits) break;

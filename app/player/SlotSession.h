@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "slot/math/SlotSymbols.h"
 
 class GameControllerView;
+class LobbyPlay;
 namespace engine {
 class Scene;
 }  // namespace engine
@@ -137,6 +139,7 @@ struct SlotSessionSummary {
 class SlotSession {
 public:
     explicit SlotSession(SlotSessionOptions options);
+    ~SlotSession();
     SlotSession(const SlotSession&) = delete;
     SlotSession& operator=(const SlotSession&) = delete;
 
@@ -147,6 +150,11 @@ public:
     // Enters the machine of options.machine, or of the row, from the lobby.
     bool enterMachine();
     bool enterMachine(int row);
+    // The first-run tutorial, when the lobby shows it: played to its end, which enters location 0
+    // (the slot screen in, as enterMachine leaves it).
+    bool playTutorial();
+    // The lobby showed the first-run tutorial and it was played.
+    bool tutorialPlayed() const { return _tutorialPlayed; }
     // Plays one spin; false when it could not (error(), or summary().stoppedForCredits).
     bool playSpin(SlotSpinReport* report);
     bool leave();
@@ -227,6 +235,11 @@ private:
     // After CHECK IT NOW: one step while the slot screen leaves and the transition scene brings in
     // the unlocked machine; false when the scene stops at its network warning.
     bool followToUnlockedMachine();
+    LobbyPlay& lobbyPlay();
+    // The machine's summary started (the first time) and its bookings.
+    void startMachine();
+    // The transition scene's stages into the machine of the row, until the slot screen is in.
+    bool followTransition(int row, engine::Scene* next, bool sneakPreview);
 
     SlotSessionOptions _options;
     PlayerSession _player;
@@ -237,6 +250,8 @@ private:
     BonusWatch _bonus;
     int _machineSpins = 0;  // spins played on the machine entered last
     bool _summaryStarted = false;
+    bool _tutorialPlayed = false;
+    std::unique_ptr<LobbyPlay> _lobby;
     unsigned long _uploadsAtStart = 0;
     double _ledgerAtStart = 0;
     double _boughtAtStart = 0;

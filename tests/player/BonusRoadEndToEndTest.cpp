@@ -81,6 +81,8 @@ TEST_F(BonusRoadEndToEndTest, ForcedBonusesOnTheFirstMachineAndOnADownloadedOneP
 TEST_F(BonusRoadEndToEndTest, ABonusWonBelowTheBetIsPlayedAndPaid) {
     slottest::LocalSessionOptions local(server().baseUrl(), 5, 0, 5);
     local.options.bonusEvery = 1;
+    // The player goes straight to the machine: past the first-run tutorial.
+    local.options.skipTutorial = true;
     SlotSession session(local.options);
     std::vector<BonusReport> bonuses;
     session.onBonus = [&](const BonusReport& r) { bonuses.push_back(r); };

@@ -39,6 +39,7 @@ TEST_F(LuckySessionEndToEndTest, AForcedMoneyMeterPlaysTheChallengeWithTheMachin
         SCOPED_TRACE(::testing::Message() << "machine " << c.machine);
         slottest::LocalSessionOptions o(server().baseUrl(), c.machine, 12, 31);
         o.options.featureSpin = 10;
+        o.options.skipTutorial = true;
         engine::PlaceholderMissRecorder misses;
         SlotSession session(o.options);
         std::vector<LuckyPickReport> picks;

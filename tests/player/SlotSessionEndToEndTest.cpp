@@ -122,7 +122,10 @@ void expectStagesInOrder(const std::vector<std::string>& stages, const std::vect
 }
 
 TEST_F(SlotSessionEndToEndTest, ThePlayerEntersADownloadedAndABuiltInMachineThroughTheTransitionSceneAndGoesHome) {
-    SlotSession session(options(0, 11));
+    // The player goes straight to the machines: past the first-run tutorial.
+    SlotSessionOptions o = options(0, 11);
+    o.skipTutorial = true;
+    SlotSession session(o);
     std::vector<std::string> stages;
     session.onStage = [&](double, const std::string& stage) { stages.push_back(stage); };
     ASSERT_TRUE(session.startUp()) << session.error();
@@ -157,7 +160,9 @@ TEST_F(SlotSessionEndToEndTest, ThePlayerEntersADownloadedAndABuiltInMachineThro
 }
 
 TEST_F(SlotSessionEndToEndTest, TheRoomsAndTheOtherWorldsAreReachedAsTheLobbyReachesThem) {
-    SlotSession session(options(0, 12));
+    SlotSessionOptions o = options(0, 12);
+    o.skipTutorial = true;
+    SlotSession session(o);
     std::vector<std::string> stages;
     session.onStage = [&](double, const std::string& stage) { stages.push_back(stage); };
     ASSERT_TRUE(session.startUp()) << session.error();
@@ -167,7 +172,7 @@ TEST_F(SlotSessionEndToEndTest, TheRoomsAndTheOtherWorldsAreReachedAsTheLobbyRea
         const char* choice;
     } visits[] = {
         {16, "the VIP-room button", "locked: the VIP room shows no dialog"},
-        {7, "world 1: the transition scene", "LOCKED: You have to unlock all previous locations to play this one."},
+        {7, "\"PHARAOH - WORLD 2\" played: the transition scene in its world mode", "LOCKED: You have to unlock all previous locations to play this one."},
         {20, "world 4: the transition scene", "play item tapped"},
         {21, "drag left 384 pt",
          "LOCKED: You must complete all quests on previous machine before you can play this machine"},

@@ -173,7 +173,10 @@ TEST_F(StorePlayTest, OutOfCreditsTheShopSellsANeverPayingPlayerTheTrioOfferAndA
         devserver::DevServer own;
         ASSERT_TRUE(own.start()) << own.lastError();
         lines.clear();
-        SlotSession session(options(own.baseUrl(), 1));
+        // The player goes straight to the machine: past the first-run tutorial.
+        SlotSessionOptions o = options(own.baseUrl(), 1);
+        o.skipTutorial = true;
+        SlotSession session(o);
         StorePlay store(outcome);
         play(session, store);
         ASSERT_TRUE(session.startUp()) << session.error();
