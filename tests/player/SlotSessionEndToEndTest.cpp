@@ -189,6 +189,85 @@ TEST_F(SlotSessionEndToEndTest, TheRoomsAndTheOtherWorldsAreReachedAsTheLobbyRea
     }
 }
 
+// ---- the first-run tutorial -----------------------------------------------------------------------
+
+struct TimedStage {
+    double seconds;
+    std::string text;
+};
+
+// The stages that begin with the text.
+std::vector<TimedStage> stagesStarting(const std::vector<TimedStage>& stages, const std::string& text) {
+    std::vector<TimedStage> found;
+    for (const TimedStage& s : stages)
+        if (s.text.rfind(text, 0) == 0) found.push_back(s);
+    return found;
+}
+
+std::vector<std::string> texts(const std::vector<TimedStage>& stages) {
+    std::vector<std::string> out;
+    for (const TimedStage& s : stages) out.push_back(s.text);
+    return out;
+}
+
+TEST_F(SlotSessionEndToEndTest, ANewPlayerPlaysTheTutorialIntoLocationZeroAndSpinsThere) {
+    SlotSession session(options(3, 7));
+    std::vector<TimedStage> stages;
+    session.onStage = [&](double seconds, const std::string& stage) { stages.push_back({seconds, stage}); };
+    ASSERT_TRUE(session.run()) << session.error();
+    EXPECT_TRUE(session.tutorialPlayed());
+    EXPECT_EQ(session.summary().spins, 3);
+    expectStagesInOrder(texts(stages),
+                        {"tutorial step 1 (\"Tutor\" 0)", "hint \"TAP ANYWHERE TO CONTINUE!\" (\"Tutor\" 0)",
+                         "step 1 tapped (\"Tutor\" 1): the return bonus", "the return bonus closed (\"Tutor\" 3)",
+                         "tutorial step 4 (\"Tutor\" 3)", "tutorial step 5 (\"Tutor\" 3)", "tutorial step 6 (\"Tutor\" 3)",
+                         "step 6 tapped (\"Tutor\" 4): location 0 through the transition scene", "machine 0 (",
+                         "slot screen in", "the slot screen's tutorial (\"Tutor\" 4)",
+                         "the slot screen's tutorial tapped through (\"Tutor\" 5)", "home", "lobby",
+                         "the return bonus (day 1 ready) came and closed", "the social-login offer (origin 0)",
+                         "credits label", "video check: no notice"});
+    // The hint comes 10 s after step 1 shows (the player sees it once the lobby has faded in).
+    const auto shown = stagesStarting(stages, "tutorial step 1");
+    const auto hint = stagesStarting(stages, "hint");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(hint.size(), 1u);
+    EXPECT_GT(hint[0].seconds - shown[0].seconds, 7.0);
+    EXPECT_LE(hint[0].seconds - shown[0].seconds, 10.0);
+    // One machine: the tutorial's.
+    EXPECT_EQ(stagesStarting(stages, "machine ").size(), 1u);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("Tutor", 0), 5);
+}
+
+TEST_F(SlotSessionEndToEndTest, AfterTheTutorialAnotherWorldsMachineIsReachedThroughTheWorldPicker) {
+    SlotSession session(options(1, 8, 12));
+    std::vector<TimedStage> stages;
+    session.onStage = [&](double seconds, const std::string& stage) { stages.push_back({seconds, stage}); };
+    ASSERT_TRUE(session.run()) << session.error();
+    EXPECT_EQ(session.summary().spins, 1);
+    expectStagesInOrder(texts(stages),
+                        {"step 6 tapped (\"Tutor\" 4)", "machine 0 (", "slot screen in", "home", "lobby",
+                         "the globe button: the world picker", "the social-login offer (origin 0)",
+                         "\"HULA - WORLD 3\" played: the transition scene in its world mode", "lobby of world 2",
+                         "icon of location 12 in the middle", "machine 12 (", "slot screen in", "home", "lobby"});
+    EXPECT_EQ(session.record().worldMode, 2);
+    // The world's zip came from the local server.
+    EXPECT_TRUE(std::filesystem::exists(getWorldAssetsZipFile(3))) << getWorldAssetsZipFile(3);
+}
+
+TEST_F(SlotSessionEndToEndTest, PastTheTutorialTheLobbyOpensTheReturnBonusAndTheOfferAfterIt) {
+    SlotSessionOptions o = options(1, 9);
+    o.skipTutorial = true;
+    SlotSession session(o);
+    std::vector<std::string> stages;
+    session.onStage = [&](double, const std::string& stage) { stages.push_back(stage); };
+    ASSERT_TRUE(session.run()) << session.error();
+    EXPECT_FALSE(session.tutorialPlayed());
+    for (const std::string& stage : stages) EXPECT_EQ(stage.rfind("tutorial step", 0), std::string::npos) << stage;
+    expectStagesInOrder(stages, {"daily-bonus answer in", "the return bonus (day 1 ready) came and closed",
+                                 "the social-login offer (origin 0)", "the social-login offer (origin 0) closed",
+                                 "icon of location 0 in the middle", "machine 0 (", "slot screen in"});
+}
+
 TEST_F(SlotSessionEndToEndTest, AMachineThatIsNotInTheTableIsRefused) {
     SlotSession session(options(1, 1, 17));
     EXPECT_FALSE(session.run());
