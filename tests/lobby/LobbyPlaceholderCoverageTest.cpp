@@ -1,7 +1,8 @@
 // Every picture and sprite frame the lobby asks for has its size in the placeholder manifest
 // (resources/placeholders.txt): each world and room, on the lightening and the wheel day and not,
 // with every icon open (each side feature's badge, the river's, locked icons of every room, the
-// quest flags), its panels and the "LOCKED" dialog. A test fails naming each name the manifest
+// quest flags), its panels and the "LOCKED" dialog, the first-run tutorial, the world picker and the
+// video notices. A test fails naming each name the manifest
 // lacks.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "engine/MenuItem.h"
 #include "engine/PlaceholderManifest.h"
 #include "lobby/LobbyFixture.h"
+#include "lobby/TeleportPopup.h"
+#include "lobby/VideoLayer.h"
 
 namespace lobbytest {
 namespace {
@@ -48,6 +51,22 @@ TEST_F(LobbyPlaceholderCoverageTest, EveryWorldWithItsIconsPanelsAndDialog) {
             harness.stepSeconds(1.0);
         }
     }
+    // The first-run tutorial's steps (the hand over world 1's first icon, open), the world picker
+    // and both video notices.
+    record = GameData{};
+    locationIndex = 5;
+    WorldLayer* lobby = openLobbyAnswered(1);
+    ASSERT_NE(lobby, nullptr);
+    // Steps 1, 4 and 5 tapped (step 6's tap would leave the lobby).
+    for (int step = 0; step < 3 && lobby->tutorOverlay; ++step) {
+        lobby->tutorAction(lobby->tutorOverlay);
+        harness.stepSeconds(11);
+    }
+    lobby->addChild(TeleportPopup::create(), 100);
+    lobby->addChild(VideoLayer::createVideoLayer(0), 301);
+    lobby->addChild(VideoLayer::createVideoLayer(1), 301);
+    harness.stepSeconds(1.0);
+    ASSERT_NE(lobby->tutorHand, nullptr);
     EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
 }
 
