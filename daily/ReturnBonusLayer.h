@@ -3,8 +3,8 @@
 // button, the world map when today's bonus is ready, the first-run tutorial). While the preference
 // "Tutor" is 1 it carries the tutorial's steps 2 and 3 and hands the tutorial back to the lobby.
 // Until the popup itself is built it closes on its first frame (ClosingPopupLayer): nothing is
-// shown, paid or booked; its close writes "Tutor" 3 and has the lobby show the tutorial's next
-// step when "Tutor" was 1, as the popup's own tutorial does at its end.
+// shown, paid or booked; when "Tutor" was 1 its close writes 2 and then 3 (its two steps) and has
+// the lobby show the tutorial's next step, as the popup's own tutorial does at its end.
 #include "catalogue/ClosingPopupLayer.h"
 
 class ReturnBonusLayer : public ClosingPopupLayer {
