@@ -520,7 +520,8 @@ TEST_F(LobbyFlowsTest, TheWorldPickerMarksTheWorldShownAndGoesToTheWorldChosen) 
 
         popup->onClickPlay(play[c.world]);
         EXPECT_EQ(record.worldMode, c.world);
-        EXPECT_EQ(popup->getParent(), nullptr);
+        // The popup is gone at once.
+        EXPECT_TRUE(childrenOf<TeleportPopup>(lobby).empty());
         auto* fade = dynamic_cast<engine::TransitionScene*>(harness.director()->getNextScene());
         ASSERT_NE(fade, nullptr);
         SplashScene* splash = SplashScene::layerOf(fade->getInScene());
@@ -528,7 +529,9 @@ TEST_F(LobbyFlowsTest, TheWorldPickerMarksTheWorldShownAndGoesToTheWorldChosen) 
         if (splash) {
             EXPECT_EQ(splash->mode, kSplashToWorld);
         } else {
-            EXPECT_NE(fade->getInScene()->getChildren().empty(), true);
+            // Straight into the lobby of the world.
+            ASSERT_FALSE(fade->getInScene()->getChildren().empty());
+            EXPECT_NE(dynamic_cast<WorldLayer*>(fade->getInScene()->getChildren().front()), nullptr);
         }
         harness.stepSeconds(1);
     }
