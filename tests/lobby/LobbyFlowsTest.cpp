@@ -356,6 +356,12 @@ TEST_F(LobbyFlowsTest, TheOfferScheduling) {
     EXPECT_EQ(record.fbStatusCheckCount, 1);
     harness.step(2);
 
+    // A logged-in player's gift button carries origin 5 itself (to the gift count) and opens no offer.
+    lobby->onGiftClick(nullptr);
+    EXPECT_EQ(fbIndex, 5);
+    EXPECT_EQ(SpecialOfferLayer::getInstance(), nullptr);
+    EXPECT_EQ(record.fbStatusCheckCount, 1);
+
     // Another day without a slot screen: nothing, the count + 1 all the same.
     record.sundaySlot = (today + 1) % 7;
     const size_t before = lobby->getChildrenCount();
