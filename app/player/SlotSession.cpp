@@ -148,8 +148,20 @@ bool SlotSession::enterMachine(int row) {
         report("lobby");
     }
 
-    // The machine's world, its icon dragged into the middle of the strip, and its play item.
+    // A lobby that shows the first-run tutorial takes nothing else: the tutorial first, into
+    // location 0, which is left for another machine.
     LobbyPlay& lobby = lobbyPlay();
+    if (!lobby.waitUntilReady()) return fail(lobby.why());
+    if (WorldLayer* shown = LobbyPlay::lobbyShown(); shown && shown->tutorOverlay) {
+        if (!playTutorial()) return false;
+        if (_entered && row == locationIndex) return true;
+        if (_entered) {
+            if (!leave()) return false;
+            _summaryStarted = false;
+        }
+    }
+
+    // The machine's world, its icon dragged into the middle of the strip, and its play item.
     if (!lobby.goToWorld(d, row / kSlotsPerWorld) || !lobby.centreIcon(row % kSlotsPerWorld)) return fail(lobby.why());
     startMachine();
     LobbyPlay::Choice choice;

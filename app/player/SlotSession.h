@@ -147,7 +147,8 @@ public:
     bool run();
 
     bool startUp();
-    // Enters the machine of options.machine, or of the row, from the lobby.
+    // Enters the machine of options.machine, or of the row, from the lobby (after the first-run
+    // tutorial when the lobby shows it: its location 0 is kept for row 0, else left).
     bool enterMachine();
     bool enterMachine(int row);
     // The first-run tutorial, when the lobby shows it: played to its end, which enters location 0
