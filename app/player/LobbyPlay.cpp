@@ -45,14 +45,6 @@ ZVMultiWindow* lockedDialogOn(WorldLayer* lobby) {
     return nullptr;
 }
 
-// The lobby's child of a type, when it has one.
-template <typename T>
-T* childOf(Node* parent) {
-    for (Node* child : parent->getChildren())
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-    return nullptr;
-}
-
 std::string tutorShown() {
     return "(\"Tutor\" " + std::to_string(UserDefault::getInstance()->getIntegerForKey("Tutor", 0)) + ")";
 }

@@ -11,11 +11,20 @@
 #include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/Node.h"
 
 namespace engine {
 class MenuItem;
-class Node;
 }  // namespace engine
+
+// The first child of a type of the node (null for a null node).
+template <typename T>
+T* childOf(engine::Node* parent) {
+    if (!parent) return nullptr;
+    for (engine::Node* child : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(child)) return t;
+    return nullptr;
+}
 
 class AskReviewScene;
 class LuckyChallenge;

@@ -46,14 +46,6 @@ bool stepFor(SlotSession& session, double seconds) {
     return stepUntil(session, [end] { return now() >= end; }, seconds + 1);
 }
 
-template <typename T>
-T* childOf(Node* parent) {
-    if (!parent) return nullptr;
-    for (Node* child : parent->getChildren())
-        if (auto* t = dynamic_cast<T*>(child)) return t;
-    return nullptr;
-}
-
 // The purchase-cancel offer among the parent's children.
 bool cancelOfferOn(Node* parent) {
     if (!parent) return false;
