@@ -27,6 +27,12 @@ struct RecordingOwner : ActionDelegate {
 class CountingLobby : public WorldLayer {
 public:
     static CountingLobby* create() { return engine::createObject<CountingLobby>(); }
+    // Its daily-bonus answer is not waited for: the request is cut loose, so that nothing (the
+    // first-run tutorial, the return bonus) opens over the lobby while a test plays an offer.
+    void onEnter() override {
+        WorldLayer::onEnter();
+        cleanNetworkRequests();
+    }
     void checkDate() override { ++dateChecks; }
     int dateChecks = 0;
 };
