@@ -466,6 +466,18 @@ TEST_F(WorldLayerTest, TheCreditsCountUpInStepsThatStopAtTheBalance) {
     }
 }
 
+TEST_F(WorldLayerTest, ACountUpStartBeyondAnyWholeNumberIsKeptDefined) {
+    WorldLayer* lobby = openLobby(0);
+    const struct {
+        double credits, kept;
+    } cases[] = {{1234567.0, 1234567.0}, {1e30, 1e18}, {-1e30, -1e18}, {INFINITY, 0.0}, {NAN, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.credits);
+        WorldLayer::setLabelCredits(lobby->creditsLabel, c.credits);
+        EXPECT_EQ(WorldLayer::labelCredits(lobby->creditsLabel), c.kept);
+    }
+}
+
 TEST_F(WorldLayerTest, ThirteenCharactersOfCreditsShrinkTheLabel) {
     record.credits = 1234567890;
     WorldLayer* lobby = openLobby(0);
