@@ -4,6 +4,9 @@
 #include "bonus/BonusPalmScenes.h"
 #include "bonus/BonusQuestionMarkScenes.h"
 #include "bonus/BonusRingScenes.h"
+#include "bonus/BonusFruitScenes.h"
+#include "bonus/BonusRigScenes.h"
+#include "bonus/BonusSmashGeneral.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "engine/Director.h"
@@ -26,9 +29,13 @@ Scene* makeBonusScene(int kind, BonusGameType type) {
         case kMachineWishingHalls: return BonusEnchantedLakeScene::scene(type);
         case kMachineEmeraldCity: return BonusDuvudivScene::scene(type);
         case kMachineNeverland: return BonusPeterScene::scene(type);
+        case kMachineRainforest: return BonusHunterScene::scene(type);
+        case kMachineGoldRush: return BonusSmashGeneral::scene(type, bonusSmashTargetRecords());
+        case kMachinePirates: return BonusHiddenCaveScene::scene(type);
+        case kMachineGepetto: return BonusPinnochioScene::scene(type);
+        case kMachineRapunzel: return BonusChameleonScene::scene(type);
         default: {
-            // The other kinds keep the returning stand-in until their own scenes come (the gold
-            // rush gallery will take its targets from bonusSmashTargetRecords).
+            // The other kinds keep the returning stand-in until their own scenes come.
             Scene* scene = BonusGameScene::scene(type);
             if (scene) scene->setName("BonusGameScene-kind-" + std::to_string(kind));
             return scene;

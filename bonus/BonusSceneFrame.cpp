@@ -66,13 +66,15 @@ BonusSceneFrame::~BonusSceneFrame() = default;
 
 // ---- F1 creation ---------------------------------------------------------------------------------
 
-Scene* BonusSceneFrame::wrapLayer(BonusSceneFrame* layer, BonusGameType type) {
+Scene* BonusSceneFrame::wrapLayer(BonusSceneFrame* layer, BonusGameType type,
+                                  const std::function<void(BonusSceneFrame*)>& afterInit) {
     Scene* scene = Scene::create();
     if (!scene) {
         layer->release();
         return nullptr;
     }
     if (layer->init(type)) {
+        if (afterInit) afterInit(layer);
         layer->autorelease();
         scene->addChild(layer);
     } else {
@@ -83,7 +85,7 @@ Scene* BonusSceneFrame::wrapLayer(BonusSceneFrame* layer, BonusGameType type) {
 
 // ---- F2 set-up -------------------------------------------------------------------------------------
 
-bool BonusSceneFrame::init(BonusGameType type) {
+bool BonusSceneFrame::beginSetUp(BonusGameType type) {
     gameType = type;
     if (!Layer::init()) return false;
 
@@ -97,17 +99,30 @@ bool BonusSceneFrame::init(BonusGameType type) {
     countUpState = CountUpState{};
 
     xFadeMusic();
+    return true;
+}
+
+void BonusSceneFrame::loadBonusSheet(const std::string& name) {
+    if (!LocationAddSpriteFramesWithFile(bonusGameAssetPath(name + ".plist"))) noteMissing(name + ".plist");
+    if (!LocationAddImage(bonusGameAssetPath(name + ".png"))) noteMissing(name + ".png");
+}
+
+void BonusSceneFrame::addStretchedBackground(Sprite* picture, int z) {
+    if (!picture) return;
+    picture->setScale(stretchX, stretchY);
+    picture->setPosition(winSize.width / 2, winSize.height / 2);
+    addChild(picture, z);
+}
+
+bool BonusSceneFrame::init(BonusGameType type) {
+    if (!beginSetUp(type)) return false;
 
     loadSceneSheets();
 
     // F3 and F4: the background first, since a family may scale against it.
     background = loadBonusSprite(backgroundFile());
     computeScale();
-    if (background) {
-        background->setScale(stretchX, stretchY);
-        background->setPosition(winSize.width / 2, winSize.height / 2);
-        addChild(background, kBackgroundZ);
-    }
+    addStretchedBackground(background, kBackgroundZ);
     CommonUtiles::makeUp(topCurtain, bottomCurtain, true, this);
 
     initBegin();
@@ -117,10 +132,7 @@ bool BonusSceneFrame::init(BonusGameType type) {
 }
 
 void BonusSceneFrame::loadSceneSheets() {
-    if (usesSceneSheet()) {
-        if (!LocationAddSpriteFramesWithFile(bonusGameAssetPath("bgame.plist"))) noteMissing("bgame.plist");
-        if (!LocationAddImage(bonusGameAssetPath("bgame.png"))) noteMissing("bgame.png");
-    }
+    if (usesSceneSheet()) loadBonusSheet("bgame");
     addCoinSheet();
 }
 
@@ -431,12 +443,14 @@ Sprite* BonusSceneFrame::addAndBeginFrogAnimationAt(Sprite* still) {
     if (!still) return nullptr;
     SpriteBatchNode* batch = SpriteBatchNode::create("Coins.png", 29);
     if (!batch) return nullptr;
-    addChild(batch, still->getLocalZOrder() + 1);
+    Node* beside = still->getParent() ? still->getParent() : this;
+    beside->addChild(batch, still->getLocalZOrder() + 1);
     const std::vector<SpriteFrame*> frames = animationArrayForFrog();
     Animation* animation = Animation::createWithSpriteFrames(frames, 1.0f / 6);
     animation->setRestoreOriginalFrame(false);
     Sprite* animated = frames.empty() ? Sprite::create() : Sprite::createWithSpriteFrame(frames.front());
     animated->setScale(sceneScale);
+    animated->setAnchorPoint(still->getAnchorPoint());
     animated->setPosition(still->getPosition());
     batch->addChild(animated, still->getLocalZOrder() + 12);
     still->setOpacity(0);
@@ -464,12 +478,13 @@ std::vector<SpriteFrame*> BonusSceneFrame::animationArrayForFrog() {
 
 // ---- F14 floating label --------------------------------------------------------------------------------
 
-void BonusSceneFrame::addSwingLabel(const Vec2& position, const std::string& text, double duration, bool big) {
+void BonusSceneFrame::addSwingLabel(const Vec2& position, const std::string& text, double duration, bool big,
+                                    Node* parent) {
     Label* label = Label::createWithBMFont("fonts/red1.fnt", text, TextHAlignment::CENTER);
     if (!label) return;
     label->setScale(0.5f);
     label->setPosition(position);
-    addChild(label, kSwingLabelZ);
+    (parent ? parent : this)->addChild(label, kSwingLabelZ);
     label->runAction(Sequence::create(getAnimationForSwing(position, duration),
                                       CallFuncN::create([this](Node* n) { removeSelfAction(n); }), nullptr));
     if (big) {
@@ -524,9 +539,13 @@ void BonusSceneFrame::countWin(float) {
         c.current = c.target;
     } else {
         c.current += c.increment;
-        if (countUpSound) playEffect("sound/payout-money.mp3");
+        countUpStepSound();
     }
     setWinLabelByCurrrentValue();
+}
+
+void BonusSceneFrame::countUpStepSound() {
+    if (countUpSound) playEffect("sound/payout-money.mp3");
 }
 
 void BonusSceneFrame::setWinLabelByCurrrentValue() {

@@ -13,6 +13,7 @@
 // the picks appear, the panel drops in, then pick after pick: reveal 0.31 s, payment 1.1 s, until
 // the frog (0.8 s), the end reveal and falling sweep (3.3 s), the curtains close (0.6 s) and the
 // scene is replaced by a new slot screen or popped.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,12 +96,15 @@ public:
     void makePaymentOrFrog(int pick);
     void makePaymentOrFrogAction1(engine::Node* prize, double newTotal);
     virtual void continueAfterPayment();
-    void addSwingLabel(const engine::Vec2& position, const std::string& text, double duration, bool big);
+    // The label goes into the parent (the scene when none), at the position in the parent's space.
+    void addSwingLabel(const engine::Vec2& position, const std::string& text, double duration, bool big,
+                       engine::Node* parent = nullptr);
     engine::FiniteTimeAction* getAnimationForSwing(const engine::Vec2& position, double duration);
     void removeSelfAction(engine::Node* node);
     void countWinFrom(double from, double to, double duration);
     void countWin(float dt);
     virtual void setWinLabelByCurrrentValue();
+    // The animated frog plays in a batch beside the still frog (in its parent, with its anchor).
     engine::Sprite* addAndBeginFrogAnimationAt(engine::Sprite* stillFrog);
     void addAndBeginFrogAnimationAtAction(engine::Node* animatedFrog, engine::Sprite* stillFrog);
     std::vector<engine::SpriteFrame*> animationArrayForFrog();
@@ -178,6 +182,17 @@ protected:
     virtual engine::Sprite* pickPrize(int pick) const { return nullptr; }
     // The family shows what the unopened picks held (F17.1).
     virtual void revealUnopenedPicks() {}
+    // The sound of a count-up step that adds the increment.
+    virtual void countUpStepSound();
+
+    // The first steps of every set-up: the type, the layer (false when it cannot be initialised),
+    // the members cleared, the count-up reset and the music fade started.
+    bool beginSetUp(BonusGameType type);
+    // A sheet of the bonus folder: NAME.plist into the frame cache, NAME.png into the texture cache.
+    void loadBonusSheet(const std::string& name);
+    // The background added at the z-order in the middle of the window, stretched by stretchX and
+    // stretchY (nothing for none).
+    void addStretchedBackground(engine::Sprite* picture, int z);
 
     // Location asset helpers that note a missing file (once).
     void noteMissing(const std::string& file);
@@ -190,7 +205,9 @@ protected:
     // The scene, made as F1 makes it: the layer initialised with the type, or no layer.
     template <typename T>
     static engine::Scene* makeScene(BonusGameType type);
-    static engine::Scene* wrapLayer(BonusSceneFrame* layer, BonusGameType type);
+    // afterInit runs on a layer whose init succeeded, before it goes into the scene.
+    static engine::Scene* wrapLayer(BonusSceneFrame* layer, BonusGameType type,
+                                    const std::function<void(BonusSceneFrame*)>& afterInit = nullptr);
 
 private:
     void stopCountUp();

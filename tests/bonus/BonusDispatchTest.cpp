@@ -7,6 +7,9 @@
 #include "BonusTestSupport.h"
 #include "bonus/BonusPalmScenes.h"
 #include "bonus/BonusQuestionMarkScenes.h"
+#include "bonus/BonusFruitScenes.h"
+#include "bonus/BonusRigScenes.h"
+#include "bonus/BonusSmashGeneral.h"
 
 using namespace bonustest;
 
@@ -22,12 +25,16 @@ TEST_F(BonusSceneTest, EachKindGetsItsSceneAndTheOthersTheStandIn) {
         {kMachineTemple, typeid(BonusMysticTempleScene).name()},
         {kMachinePharaohs, typeid(BonusEgyptScene).name()},
         {kMachineLasVegas, typeid(BonusVelvaroScene).name()},
-        {kMachineRainforest, ""},
-        {kMachineGoldRush, ""},
+        {kMachineRainforest, typeid(BonusHunterScene).name()},
+        {kMachineGoldRush, typeid(BonusSmashGeneral).name()},
+        {kMachinePirates, typeid(BonusHiddenCaveScene).name()},
+        {kMachineGepetto, typeid(BonusPinnochioScene).name()},
+        {kMachineRapunzel, typeid(BonusChameleonScene).name()},
         {kMachineRubies, typeid(BonusJungleVillageScene).name()},
         {kMachineTreasureMountain, typeid(BonusAncientVolcanoScene).name()},
         {kMachineArabianNight, typeid(BonusAladdinCaveScene).name()},
         {kMachineAlice, typeid(BonusAliceScene).name()},
+        {kMachineBeauty, ""},
         {kMachineNone, nullptr},
         {kMachineKindCount, nullptr},
     };
