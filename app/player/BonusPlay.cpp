@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
+#include <utility>
 
 #include "bonus/BonusBoxScenes.h"
 #include "app/player/Bookings.h"

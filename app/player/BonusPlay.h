@@ -35,7 +35,7 @@ struct BonusReport {
     // The stage and question-mark scenes: what they compose, as one text (each stage's slots, each
     // row's amount, the volcano's steps to its final win); empty for the box scenes.
     std::string details;
-    std::vector<std::string> catches;        // a ring-catch scene's taps, a line each
+    std::vector<std::string> catches;        // the taps of a ring-catch, reveal or gallery scene, a line each
 };
 
 class BonusSceneFrame;
@@ -62,7 +62,8 @@ public:
     bool finish(const GameData& d, BonusReport& report);
     const std::string& failure() const { return _failure; }
 
-    // The report as one line of text, then a line for each tap of a ring-catch scene.
+    // The report as one line of text, then a line for each tap of a ring-catch scene and for each
+    // tap on a target, circle or ring of the reveal scenes.
     static std::string describe(const BonusReport& report);
 
 private:

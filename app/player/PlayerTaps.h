@@ -82,8 +82,9 @@ struct WheelTapPlan {
 void setWheelTapPlan(const WheelTapPlan& plan);
 
 // The bonus road: the bonus overlay once it takes the tap, a bonus scene's tutorial, else the
-// scene's first enabled box that has not been opened (nextBonusTap: that item, or null), or a
-// ring-catch scene's ring with a piece inside (tapBonusCatch).
+// scene's first enabled box that has not been opened, or its first enabled target, circle or ring
+// still closed (nextBonusTap: that item, or null), or a ring-catch scene's ring with a piece inside
+// (tapBonusCatch). A tap on a target, circle or ring notes what it reveals among the catch notes.
 engine::MenuItem* nextBonusTap();
 bool tapBonusWaitingPopup(std::string* miss);
 // The progression screens over the slot screen, the one on top first: the level-up view's COLLECT

@@ -11,6 +11,7 @@
 #include "LocalSessionOptions.h"
 #include "app/player/BonusPlay.h"
 #include "app/player/SlotSession.h"
+#include "catalogue/Helpers.h"
 #include "engine/PlaceholderManifest.h"
 #include "state/GameData.h"
 #include "support/DevServerFixture.h"
@@ -73,6 +74,49 @@ TEST_F(BonusRoadEndToEndTest, ForcedBonusesOnTheFirstMachineAndOnADownloadedOneP
     const SlotSessionSummary& s = session.summary();
     EXPECT_NEAR(s.creditsAtEnd, s.creditsAtStart - s.totalBet + s.ledgerBooked, 1e-6);
     // Every picture the screens and scenes asked for is the manifest's (or the zips').
+    EXPECT_TRUE(misses.empty()) << misses.describe();
+}
+
+// The five tap-to-reveal scenes, each forced on its machine and played by the player's taps: each
+// tap notes its prize or the end, and the win booked is exactly what the scene composed.
+TEST_F(BonusRoadEndToEndTest, TheRevealScenesArePlayedTapByTapAndPayTheirComposedWin) {
+    const struct {
+        int row;
+        const char* scene;
+        const char* pick;
+    } machines[] = {{1, "BonusHunterScene", "  circle "},  {2, "BonusSmashGeneral", "  target "},
+                    {11, "BonusHiddenCaveScene", "  rig "}, {13, "BonusPinnochioScene", "  rig "},
+                    {14, "BonusChameleonScene", "  circle "}};
+    slottest::LocalSessionOptions local(server().baseUrl(), 1, 1, 33);
+    local.options.machines.clear();
+    for (const auto& m : machines) local.options.machines.push_back(m.row);
+    local.options.forceFirstSpin = true;
+    engine::PlaceholderMissRecorder misses;
+    SlotSession session(local.options);
+    std::vector<BonusReport> bonuses;
+    session.onBonus = [&](const BonusReport& r) { bonuses.push_back(r); };
+    ASSERT_TRUE(session.run()) << session.error();
+    for (const auto& m : machines) {
+        SCOPED_TRACE(m.scene);
+        const auto r = std::find_if(bonuses.begin(), bonuses.end(), [&](const BonusReport& b) { return b.machine == m.row; });
+        ASSERT_NE(r, bonuses.end());
+        EXPECT_EQ(r->sceneClass, m.scene);
+        EXPECT_FALSE(r->standIn);
+        double sum = 0;
+        for (double p : r->prizes) sum += p;
+        EXPECT_DOUBLE_EQ(sum, r->composed);
+        // A tap for every prize, and one for the end when it has a pick of its own.
+        ASSERT_EQ(r->catches.size(), r->prizes.size() + (r->frogPick > 0 ? 1 : 0));
+        for (size_t i = 0; i < r->prizes.size(); ++i) {
+            EXPECT_EQ(r->catches[i].rfind(m.pick, 0), 0u) << r->catches[i];
+            EXPECT_NE(r->catches[i].find("pays " + numberWithCommas(r->prizes[i])), std::string::npos) << r->catches[i];
+        }
+        if (r->frogPick > 0) {
+            EXPECT_NE(r->catches.back().find("shows the"), std::string::npos) << r->catches.back();
+        }
+        expectBookedOnce(*r);
+    }
+    EXPECT_NE(BonusWatch::describe(bonuses.front()).find("\n  circle 1 pays "), std::string::npos);
     EXPECT_TRUE(misses.empty()) << misses.describe();
 }
 
