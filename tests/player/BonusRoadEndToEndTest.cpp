@@ -114,7 +114,13 @@ TEST_F(BonusRoadEndToEndTest, TheRevealScenesArePlayedTapByTapAndPayTheirCompose
         if (r->frogPick > 0) {
             EXPECT_NE(r->catches.back().find("shows the"), std::string::npos) << r->catches.back();
         }
-        expectBookedOnce(*r);
+        // Booked once as the bonus game's win (a level reached on the way may book its own reward).
+        int bonusBookings = 0;
+        for (const BonusReport::Booking& b : r->bookings) bonusBookings += b.from == kCreditAddFromBonusGame;
+        EXPECT_EQ(bonusBookings, 1);
+        EXPECT_DOUBLE_EQ(r->credited, r->composed);
+        EXPECT_FALSE(r->creditsMovedDuringScene);
+        EXPECT_TRUE(r->missingAssets.empty()) << r->missingAssets.front();
     }
     EXPECT_NE(BonusWatch::describe(bonuses.front()).find("\n  circle 1 pays "), std::string::npos);
     EXPECT_TRUE(misses.empty()) << misses.describe();
