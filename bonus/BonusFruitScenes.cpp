@@ -42,6 +42,10 @@ const char* const kIdleKey = "fruitBirdIdle";
 
 }  // namespace
 
+BonusFruitCircleScene::~BonusFruitCircleScene() {
+    if (standbyParticle) standbyParticle->release();
+}
+
 // ---- set-up ------------------------------------------------------------------------------------------
 
 bool BonusFruitCircleScene::init(BonusGameType type) {
@@ -70,11 +74,11 @@ bool BonusFruitCircleScene::init(BonusGameType type) {
 }
 
 void BonusFruitCircleScene::initBegin() {
-    if (ParticleSystemQuad* standby = makeParticle("Particles/Standby_CenterField.plist")) {
-        standby->setAutoRemoveOnFinish(true);
-        standby->setScale(sceneScale);
-        standby->setPosition(winSize.width / 2, winSize.height / 2);
-        addChild(standby, kStandbyZ);
+    standbyParticle = makeParticle("Particles/Standby_CenterField.plist");
+    if (standbyParticle) {
+        standbyParticle->setScale(sceneScale);
+        standbyParticle->setPosition(winSize.width / 2, winSize.height / 2);
+        addChild(standbyParticle, kStandbyZ);
     }
     // The panel and its label, then the birds and the grid (initGameField), then the corners.
     BonusSceneFrame::initBegin();

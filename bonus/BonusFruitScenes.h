@@ -27,6 +27,7 @@ public:
     static constexpr int kQuestionTag = 10;
     static constexpr int kIdleActionTag = 100;
 
+    ~BonusFruitCircleScene() override;
     using BonusSceneFrame::init;
     bool init(BonusGameType type) override;
     void onExit() override;
@@ -79,6 +80,8 @@ public:
     engine::Vec2 labelPoint;
     engine::Vec2 fieldMiddle;
     engine::ParticleSystemQuad* middleParticle = nullptr;
+    // The field's standby effect, held by the scene until it goes.
+    engine::ParticleSystemQuad* standbyParticle = nullptr;
     // The fruit sprite of the last fruit (decoration: the prize is the pick's ladder entry).
     std::string lastFruitFrame;
 
