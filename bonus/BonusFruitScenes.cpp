@@ -147,8 +147,8 @@ void BonusFruitCircleScene::enableAllCircles() {
 
 void BonusFruitCircleScene::animateOpenUpAction(Node*) {
     phase = kPhaseAppearing;
-    runAction(Sequence::create(DelayTime::create(1.0f), CallFuncN::create([this](Node* n) { beginAnimations(n); }),
-                               nullptr));
+    runAction(
+        Sequence::create(DelayTime::create(1.0f), CallFuncN::create([this](Node* n) { beginAnimations(n); }), nullptr));
 }
 
 void BonusFruitCircleScene::beginAnimations(Node*) {
@@ -198,9 +198,7 @@ float BonusFruitCircleScene::circlesAppear() {
     return kCircleCount * 0.075f;
 }
 
-void BonusFruitCircleScene::circlesAppearAction(Node* question) {
-    addBonusParticle(question, art().appearParticle, 0);
-}
+void BonusFruitCircleScene::circlesAppearAction(Node* question) { addBonusParticle(question, art().appearParticle, 0); }
 
 float BonusFruitCircleScene::qMarksFadeIn() {
     for (int k = 0; k < kCircleCount; ++k) {
@@ -249,9 +247,9 @@ void BonusFruitCircleScene::beginTukanSitAnimation(float) {
     if (tukanEatSprite) tukanEatSprite->setOpacity(0);
     const Art& a = art();
     const float pause = static_cast<float>(0.8 + 2.1 * Random::uniform());
-    auto* loop = Sequence::create(Animate::create(createFrameAnimation(a.sitFrame, a.sitFrames, 1.1f)),
-                                  DelayTime::create(pause),
-                                  CallFuncN::create([this](Node* n) { beginTukanSitAnimationAction(n); }), nullptr);
+    auto* loop =
+        Sequence::create(Animate::create(createFrameAnimation(a.sitFrame, a.sitFrames, 1.1f)), DelayTime::create(pause),
+                         CallFuncN::create([this](Node* n) { beginTukanSitAnimationAction(n); }), nullptr);
     loop->setTag(kIdleActionTag);
     tukanSitSprite->runAction(loop);
 }
@@ -342,8 +340,9 @@ void BonusFruitCircleScene::eatFuitForm(int k) {
     auto* ate = CallFuncN::create([this](Node* n) { eatFuitFormAction3(n); });
     if (tukanEatSprite) {
         tukanEatSprite->setOpacity(255);
-        tukanEatSprite->runAction(Sequence::create(Animate::create(createFrameAnimation(a.eatFrame, a.eatFrames, a.eatSeconds)),
-                                                   DelayTime::create(0.5f), ate, nullptr));
+        tukanEatSprite->runAction(
+            Sequence::create(Animate::create(createFrameAnimation(a.eatFrame, a.eatFrames, a.eatSeconds)),
+                             DelayTime::create(0.5f), ate, nullptr));
     } else {
         runAction(Sequence::create(DelayTime::create(a.eatSeconds * (a.eatFrames + 1) / a.eatFrames + 0.5f), ate, nullptr));
     }
@@ -420,7 +419,8 @@ void BonusFruitCircleScene::onExit() {
 }
 
 void BonusFruitCircleScene::cleanup() {
-    for (const char* sheet : art().sheets) LocationRemoveSpriteFramesWithFile(bonusGameAssetPath(std::string(sheet) + ".plist"));
+    for (const char* sheet : art().sheets)
+        LocationRemoveSpriteFramesWithFile(bonusGameAssetPath(std::string(sheet) + ".plist"));
     BonusSceneFrame::cleanup();
 }
 
@@ -480,8 +480,8 @@ Vec2 BonusHunterScene::birdRestPoint() const {
 }
 
 FiniteTimeAction* BonusHunterScene::fruitFlight(const Vec2& from, float circleHeight) {
-    return Spawn::create(reveal::arcTo(0.5f, from, mouthPoint, 0.7f * circleHeight), ScaleTo::create(0.5f, 0.7f * sceneScale),
-                         nullptr);
+    return Spawn::create(reveal::arcTo(0.5f, from, mouthPoint, 0.7f * circleHeight),
+                         ScaleTo::create(0.5f, 0.7f * sceneScale), nullptr);
 }
 
 // ---- the chameleon -------------------------------------------------------------------------------------------------

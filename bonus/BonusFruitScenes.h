@@ -88,21 +88,21 @@ public:
 protected:
     // ---- what the two scenes differ in ----
     struct Art {
-        const char* sheets[3];      // frame lists, each with its picture (.png)
-        float referenceHeight;      // the art's height (its width is 1136)
+        const char* sheets[3];  // frame lists, each with its picture (.png)
+        float referenceHeight;  // the art's height (its width is 1136)
         const char* background;
         const char* circle;
         const char* question;
         const char* appearParticle;
         const char* middleParticle;
         const char* tapParticle;
-        const char* fruit;          // with %d
+        const char* fruit;  // with %d
         const char* endSign;
-        const char* sitSheet;       // the batch pictures of the bird
+        const char* sitSheet;  // the batch pictures of the bird
         const char* eatSheet;
-        const char* sitFrame;       // with %d
+        const char* sitFrame;  // with %d
         int sitFrames;
-        const char* eatFrame;       // with %d
+        const char* eatFrame;  // with %d
         int eatFrames;
         float eatSeconds;
     };

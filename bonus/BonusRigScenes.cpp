@@ -45,6 +45,9 @@ constexpr int kPrizeZ = 1;
 constexpr int kBatchZ = 3;
 constexpr int kPanelZ = 4;
 constexpr int kHitPictureZ = 0;
+// The shot's smoke and cannonball pass under the rings and targets; its boom lies over them.
+constexpr int kShotBelowZ = -1;
+constexpr int kShotAboveZ = 1;
 
 const char* const kSlingshotAnimation = "SlingShotAnimation";
 
@@ -126,7 +129,8 @@ void BonusHiddenCaveScene::makeShooter() {
     shipSprite->runAction(RepeatForever::create(Animate::create(sailing)));
 }
 
-void BonusHiddenCaveScene::addRing(int k, const std::string& frame, float scale, const Vec2& at, const std::string& question) {
+void BonusHiddenCaveScene::addRing(int k, const std::string& frame, float scale, const Vec2& at,
+                                   const std::string& question) {
     Node* parent = rigParent();
     MenuItemSprite* item = reveal::frameItem(frame, scale, [this](Ref* sender) { ringAction(sender); });
     if (!item) return;
@@ -166,7 +170,8 @@ void BonusHiddenCaveScene::makeRigs() {
     }
     // Computed in every scene from the table, with this scene's stretch.
     for (int k = 0; k < kRigCount; ++k)
-        prizePoints[k] = Vec2(winSize.width / 2 + sx * prizeOffsetTable[k].x, winSize.height / 2 + sy * prizeOffsetTable[k].y);
+        prizePoints[k] =
+            Vec2(winSize.width / 2 + sx * prizeOffsetTable[k].x, winSize.height / 2 + sy * prizeOffsetTable[k].y);
 }
 
 Node* BonusHiddenCaveScene::questionMarkOf(int k) const {
@@ -228,8 +233,8 @@ void BonusHiddenCaveScene::beginAnimationsAction2(Node*) {
         waiting.erase(waiting.begin() + j);
         t += 0.1f;
     }
-    runAction(Sequence::create(DelayTime::create(t + 0.1f), CallFuncN::create([this](Node* n) { beginAnimationsAction3(n); }),
-                               nullptr));
+    runAction(Sequence::create(DelayTime::create(t + 0.1f),
+                               CallFuncN::create([this](Node* n) { beginAnimationsAction3(n); }), nullptr));
 }
 
 void BonusHiddenCaveScene::beginAnimationsAction3(Node*) {
@@ -254,7 +259,8 @@ void BonusHiddenCaveScene::shoot(int k) {
     const Vec2 S = shipSprite ? shipSprite->getPosition() : Vec2(winSize.width / 2, winSize.height / 2);
     const Size ship = shipSprite ? shipSprite->getBoundingBox().size : Size();
     const Vec2 muzzle(S.x + 0.17f * ship.width, S.y - 0.23f * ship.height);
-    const std::pair<const char*, int> smoke[] = {{"bgame6_ship_smoke.plist", kBatchZ - 1}, {"bgame6_ship_boom.plist", kBatchZ + 1}};
+    const std::pair<const char*, int> smoke[] = {{"bgame6_ship_smoke.plist", kShotBelowZ},
+                                                 {"bgame6_ship_boom.plist", kShotAboveZ}};
     for (const auto& [file, z] : smoke) {
         if (ParticleSystemQuad* ps = loadBonusParticle(file)) {
             ps->setScale(s);
@@ -269,7 +275,7 @@ void BonusHiddenCaveScene::shoot(int k) {
     if (Sprite* ball = Sprite::createWithSpriteFrameName("bgame6_cannonball")) {
         ball->setScale(s);
         ball->setPosition(S);
-        addChild(ball, kBatchZ - 1);
+        addChild(ball, kShotBelowZ);
         ball->runAction(Sequence::create(flight, hit, FadeOut::create(0.1f), nullptr));
     } else {
         runAction(Sequence::create(DelayTime::create(0.5f), hit, nullptr));
@@ -466,8 +472,8 @@ void BonusPinnochioScene::shoot(int k) {
         const Vec2 world = menu ? menu->convertToWorldSpace(ring->getPosition()) : ring->getPosition();
         Node* into = slingshotSprite->getParent() ? slingshotSprite->getParent() : this;
         slingshotSprite->setPosition(into->convertToNodeSpace(world));
-        slingshotSprite->runAction(
-            Sequence::create(shot ? static_cast<FiniteTimeAction*>(Animate::create(shot)) : DelayTime::create(1.0f), hit, nullptr));
+        slingshotSprite->runAction(Sequence::create(
+            shot ? static_cast<FiniteTimeAction*>(Animate::create(shot)) : DelayTime::create(1.0f), hit, nullptr));
     } else {
         runAction(Sequence::create(DelayTime::create(1.0f), hit, nullptr));
     }

@@ -67,8 +67,8 @@ public:
     // ---- the record ----
     engine::Sprite* shipSprite = nullptr;
     engine::Vec2 shipRestPoint;
-    std::vector<engine::MenuItem*> rigItems;      // retained
-    std::vector<engine::Sprite*> targetSprites;   // retained
+    std::vector<engine::MenuItem*> rigItems;     // retained
+    std::vector<engine::Sprite*> targetSprites;  // retained
     std::array<engine::Vec2, kRigCount> prizePoints{};
     // The prize or end-sign sprite each ring showed (null until shot).
     std::array<engine::Sprite*, kRigCount> prizeSprites{};

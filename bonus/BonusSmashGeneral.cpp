@@ -123,7 +123,8 @@ void BonusSmashGeneral::getBox(_bg2Box& box, int i) {
     const Value& entry = itemPositions[i];
     const ValueMap& r = entry.getType() == Value::Type::MAP ? entry.asValueMap() : empty;
     const Size c = backgroundSprite->getContentSize();
-    const Vec2 p(static_cast<float>(c.width * numberAt(r, "x") / 100), static_cast<float>(c.height * numberAt(r, "y") / 100));
+    const Vec2 p(static_cast<float>(c.width * numberAt(r, "x") / 100),
+                 static_cast<float>(c.height * numberAt(r, "y") / 100));
     Vec2 anchor(0.5f, 0.0f);
     if (r.count("anchor_x"))
         anchor = Vec2(static_cast<float>(numberAt(r, "anchor_x")), static_cast<float>(numberAt(r, "anchor_y")));
@@ -169,10 +170,9 @@ void BonusSmashGeneral::animateBoxAppear() {
     for (int i = 0; i < itemCount; ++i) {
         Sprite* target = items[i].boxSprite;
         if (!target) continue;
-        target->runAction(Sequence::create(DelayTime::create(0.01f + 0.25f * i),
-                                           CallFuncN::create([this](Node* n) { animateBoxAppearAction1(n); }),
-                                           Spawn::create(ScaleTo::create(0.25f, 1.0f), FadeIn::create(0.3f), nullptr),
-                                           nullptr));
+        target->runAction(Sequence::create(
+            DelayTime::create(0.01f + 0.25f * i), CallFuncN::create([this](Node* n) { animateBoxAppearAction1(n); }),
+            Spawn::create(ScaleTo::create(0.25f, 1.0f), FadeIn::create(0.3f), nullptr), nullptr));
     }
     runAction(Sequence::create(DelayTime::create(0.01f + 0.25f * itemCount + 0.25f),
                                CallFuncN::create([this](Node* n) { animateBoxAppearAction2(n); }), nullptr));
@@ -271,8 +271,7 @@ void BonusSmashGeneral::makePaymentOrFrog(int i) {
     if (prize) {
         if (Sprite* animated = addAndBeginFrogAnimationAt(prize)) {
             animated->setScale(1.0f);
-            if (Node* batch = animated->getParent())
-                batch->setLocalZOrder(items[i].boxSprite->getLocalZOrder() + i + 1);
+            if (Node* batch = animated->getParent()) batch->setLocalZOrder(items[i].boxSprite->getLocalZOrder() + i + 1);
         }
     }
     runAction(Sequence::create(DelayTime::create(0.8f), CallFunc::create([this] { animationEnd(); }), nullptr));
@@ -282,7 +281,9 @@ void BonusSmashGeneral::makePaymentOrFrogAction1(Node* prize, double newTotal) {
     playEffect("sound/bonus1-revealprize.mp3");
     const int v = pickIndex < static_cast<int>(pickSequence.size()) ? pickSequence[pickIndex] : 0;
     const double amount = v >= 0 && v < kPrizeLadderSize ? prizeLadder[v] : 0.0;
-    const Vec2 at = prize ? prize->getPosition() : Vec2(backgroundSprite->getContentSize().width / 2, backgroundSprite->getContentSize().height / 2);
+    const Vec2 at = prize
+                        ? prize->getPosition()
+                        : Vec2(backgroundSprite->getContentSize().width / 2, backgroundSprite->getContentSize().height / 2);
     addSwingLabel(at, numberWithCommas(amount), 0.8, true, backgroundSprite);
     countWinFrom(displayedWin, newTotal, 0.5);
     displayedWin = newTotal;
@@ -313,9 +314,7 @@ void BonusSmashGeneral::animationEndAction1(Node*, int i) {
 
 // ---- the target as the frame's pick ----------------------------------------------------------------------------
 
-Node* BonusSmashGeneral::pickNode(int pick) const {
-    return pick >= 0 && pick < itemCount ? items[pick].boxSprite : nullptr;
-}
+Node* BonusSmashGeneral::pickNode(int pick) const { return pick >= 0 && pick < itemCount ? items[pick].boxSprite : nullptr; }
 
 void BonusSmashGeneral::setPickPrize(int pick, Sprite* prize) {
     if (pick >= 0 && pick < itemCount) items[pick].prizeSprite = prize;

@@ -26,8 +26,7 @@ engine::Animation* frameAnimation(const char* pattern, int count, float total, b
 
 // A menu item made of two sprites of the frame (normal and selected alike) scaled by `scale`; the
 // item's content size is the scaled sprite's size.
-engine::MenuItemSprite* frameItem(const std::string& frame, float scale,
-                                  const std::function<void(engine::Ref*)>& callback);
+engine::MenuItemSprite* frameItem(const std::string& frame, float scale, const std::function<void(engine::Ref*)>& callback);
 
 // A bob forever by `rise` points: up in 1.05 s then down in 1.95 s, or (downFirst) down in 1.95 s
 // then up in 1.05 s; each move relative and eased in and out.

@@ -66,8 +66,10 @@ TEST_F(RevealSceneTest, EachScenePlaysToItsEndInsideTheWindowAndPaysItsComposedW
         int kind;
         const char* scene;
     };
-    const Case cases[] = {{kMachineRainforest, "BonusHunterScene"},    {kMachineGoldRush, "BonusSmashGeneral"},
-                          {kMachinePirates, "BonusHiddenCaveScene"},   {kMachineGepetto, "BonusPinnochioScene"},
+    const Case cases[] = {{kMachineRainforest, "BonusHunterScene"},
+                          {kMachineGoldRush, "BonusSmashGeneral"},
+                          {kMachinePirates, "BonusHiddenCaveScene"},
+                          {kMachineGepetto, "BonusPinnochioScene"},
                           {kMachineRapunzel, "BonusChameleonScene"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -102,7 +104,8 @@ TEST_F(RevealSceneTest, EachScenePlaysToItsEndInsideTheWindowAndPaysItsComposedW
                 << r.size.height;
             for (size_t j = 0; j < picks.size(); ++j) {
                 if (j != i) {
-                    EXPECT_FALSE(windowBox(picks[j]).containsPoint(engine::Vec2(r.getMidX(), r.getMidY()))) << i << " under " << j;
+                    EXPECT_FALSE(windowBox(picks[j]).containsPoint(engine::Vec2(r.getMidX(), r.getMidY())))
+                        << i << " under " << j;
                 }
             }
         }
@@ -211,7 +214,8 @@ TEST_F(RevealSceneTest, AFailedGalleryGetsNoRecordsAndAMissingBackgroundKeepsThe
     };
     auto* failing = new Failing();
     failing->retain();
-    engine::RefPtr<engine::Scene> scene(BonusSmashGeneral::sceneWith(failing, kBonusGameFromWheel, bonusSmashTargetRecords()));
+    engine::RefPtr<engine::Scene> scene(
+        BonusSmashGeneral::sceneWith(failing, kBonusGameFromWheel, bonusSmashTargetRecords()));
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(failing->recordsGiven, 0);
@@ -392,7 +396,8 @@ TEST_F(RevealSceneTest, TheCavesPrizePointsFollowEachScenesWindow) {
             expectNear(r->prizePoints[k], engine::Vec2(window.width / 2 + sx * o.x, window.height / 2 + sy * o.y),
                        "prize point " + std::to_string(k));
             const auto& t = BonusHiddenCaveScene::rigLayoutTable[k];
-            expectNear(r->rigItems[k]->getPosition(), engine::Vec2(sx * (t.x + 59), sy * (t.y + 72)), "ring " + std::to_string(k));
+            expectNear(r->rigItems[k]->getPosition(), engine::Vec2(sx * (t.x + 59), sy * (t.y + 72)),
+                       "ring " + std::to_string(k));
         }
         harness.runScene(base = engine::Scene::create());
     }
