@@ -56,13 +56,9 @@ bool BonusFruitCircleScene::init(BonusGameType type) {
 
     const Art& a = art();
     for (const char* sheet : a.sheets) loadBonusSheet(sheet);
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Coins.plist");
-    TextureCache::getInstance()->addImage("Coins.png");
+    addCoinSheet();
 
-    const float W = winSize.width, H = winSize.height;
-    stretchX = W / kArtWidth;
-    stretchY = H / a.referenceHeight;
-    sceneScale = std::min(stretchX, stretchY);
+    scaleAgainst(kArtWidth, a.referenceHeight);
     background = loadBonusSprite(a.background);
     addStretchedBackground(background, kBackgroundZ);
     CommonUtiles::makeUp(topCurtain, bottomCurtain, true, this);

@@ -70,12 +70,9 @@ bool BonusHiddenCaveScene::init(BonusGameType type) {
     prizeSprites.fill(nullptr);
 
     loadBonusSheet(sheetName());
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Coins.plist");
-    TextureCache::getInstance()->addImage("Coins.png");
+    addCoinSheet();
 
-    stretchX = winSize.width / kArtWidth;
-    stretchY = winSize.height / referenceHeight();
-    sceneScale = std::min(stretchX, stretchY);
+    scaleAgainst(kArtWidth, referenceHeight());
     makeBackground();
     CommonUtiles::makeUp(topCurtain, bottomCurtain, true, this);
 

@@ -57,8 +57,7 @@ Scene* BonusSmashGeneral::sceneWith(BonusSmashGeneral* layer, BonusGameType type
 bool BonusSmashGeneral::init(BonusGameType type) {
     if (!beginSetUp(type)) return false;
     loadBonusSheet("items");
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Coins.plist");
-    TextureCache::getInstance()->addImage("Coins.png");
+    addCoinSheet();
 
     const float W = winSize.width, H = winSize.height;
     backgroundSprite = loadBonusSprite("bgame_bg.jpg");
@@ -131,7 +130,7 @@ void BonusSmashGeneral::getBox(_bg2Box& box, int i) {
     itemAnchors[i] = anchor;
 
     Sprite* target = Sprite::createWithSpriteFrameName(reveal::numbered("item_%d.png", i + 1));
-    if (!target) target = Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture());
+    if (!target) target = placeholderSprite();
     if (!target) return;
     target->setAnchorPoint(anchor);
     target->setPosition(p);
@@ -147,7 +146,7 @@ void BonusSmashGeneral::getBox(_bg2Box& box, int i) {
     }
 
     Sprite* look = Sprite::createWithSpriteFrameName(reveal::numbered("item_%d.png", i + 1));
-    if (!look) look = Sprite::createWithTexture(TextureCache::getInstance()->getPlaceholderTexture());
+    if (!look) look = placeholderSprite();
     if (look) {
         look->setOpacity(0);
         auto* item = MenuItemSprite::create(look, nullptr, [this](Ref* sender) { boxAction(sender); });
