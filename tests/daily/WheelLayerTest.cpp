@@ -5,6 +5,7 @@
 #include <string>
 
 #include "WheelsFixture.h"
+#include "bonus/BonusSceneFrame.h"
 #include "catalogue/AssetAccess.h"
 #include "catalogue/Rules.h"
 #include "daily/WheelLayer.h"
@@ -185,7 +186,17 @@ TEST_F(WheelLayerTest, TheGiftBoxWheelPlaysForItsStakeBooksNothingAndHandsBackOn
         "", getLocationAssetsZipFile(locationIndexForId(kMachineRainforest))));
     ASSERT_TRUE(spinToRest(wheel));
     EXPECT_TRUE(wheel->miniGamePending());
-    EXPECT_DOUBLE_EQ(record.bonusGameWin, 125000);
+    // The rainforest's scene composes its picks from the stake and leaves their sum as the win.
+    const BonusSceneFrame* bonus = nullptr;
+    for (engine::Scene* scene : {harness.runningScene(), harness.director()->getNextScene()}) {
+        if (auto* fade = dynamic_cast<engine::TransitionScene*>(scene)) scene = fade->getInScene();
+        if (!scene || bonus) continue;
+        for (engine::Node* child : scene->getChildren())
+            if (auto* layer = dynamic_cast<BonusSceneFrame*>(child)) bonus = layer;
+    }
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_DOUBLE_EQ(bonus->targetWin, 125000);
+    EXPECT_DOUBLE_EQ(record.bonusGameWin, bonus->composedTotal);
     ASSERT_TRUE(finishMiniGame(wheel));
     EXPECT_EQ(locationIndex, 7);
     harness.stepSeconds(0.9);
