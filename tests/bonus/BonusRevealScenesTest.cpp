@@ -188,6 +188,8 @@ TEST_F(RevealSceneTest, AGalleryTapBreaksOneTintedTargetAndAHitTargetIgnoresTaps
     // Break 0.3 s, reveal 0.31 s, payment 1.1 s: the targets take taps again 1.71 s after the tap.
     const double again = stepUntil([&] { return g->items[1].button->isEnabled(); });
     EXPECT_NEAR(again, 1.71, 2.5 / 60);
+    // The gun's shot (1 s) ends on its last frame.
+    EXPECT_EQ(g->gunSprite->getSpriteFrameName(), "gun_10.png");
     EXPECT_DOUBLE_EQ(g->displayedWin, g->prizeLadder[2]);
     EXPECT_TRUE(g->brokenSprites[0]->isVisible());
     EXPECT_FALSE(g->items[0].boxSprite->isVisible());

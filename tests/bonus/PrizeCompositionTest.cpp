@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BonusTestSupport.h"
+#include "bonus/BonusRigScenes.h"
 #include "bonus/PrizeComposition.h"
 
 using bonustest::ScriptedDraws;
@@ -89,6 +90,10 @@ TEST(PrizeCompositionTest, TheSelectionKeepsTheClosestAttemptInsideTheCountWindo
         {"no attempt in the window: the hundredth stands", kBoxPrizeRules, 8000, {{5, 5}, {4, 5}},
          {4, 5, -1, 0, 0, 0, 0, 0, 0}, 9000},
         {"the wig window takes a one-prize game", kWigPrizeRules, 5000, {{5}, {1, 1, 1}}, {5, -1, 0, 0}, 5500},
+        {"rigs: a closer game of three prizes is never chosen while one of four to eight qualifies", kRigPrizeRules,
+         7000, {{4, 4, 1}, {1, 1, 1, 1, 1, 1, 2}}, {1, 1, 1, 1, 1, 1, 2, -1}, 4500},
+        {"rigs: none of four to eight, the hundredth stands", kRigPrizeRules, 7000, {{4, 4, 1}, {5, 5}},
+         {5, 5, -1, 0, 0, 0, 0, 0}, 11000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
