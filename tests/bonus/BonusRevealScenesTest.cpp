@@ -299,6 +299,30 @@ TEST_F(RevealSceneTest, TheToucansTimelineAndTheFirstTurnsLateMarks) {
     EXPECT_FALSE(f->circleAt(5)->isEnabled());
 }
 
+// The chameleon's scene is laid out against 1136 x 640; its fruit flies 0.6 s, then moves to the
+// label point in 0.2 s, and its meal takes 1.0 s, so the grid is live again sooner than the toucan's.
+TEST_F(RevealSceneTest, TheChameleonsFruitTakesItsLongerPathAndItsShorterMeal) {
+    writeServerZip(rowOf(kMachineRapunzel));
+    script({{2, 2, 2, 2}});
+    auto* f = open<BonusChameleonScene>(rowOf(kMachineRapunzel));
+    ASSERT_NE(f, nullptr);
+    EXPECT_NEAR(f->sceneScale, 960.0f / 1136, 1e-5);
+    ASSERT_NE(f->tukanSitSprite, nullptr);
+    expectNear(f->tukanSitSprite->getPosition(), f->perchPoint, "the chameleon at rest");
+    const double live = stepUntil([&] { return f->circleAt(0)->isEnabled(); });
+    EXPECT_NEAR(live, 2.8, 2.5 / 60);
+    expectNear(f->tukanSitSprite->getPosition(), f->perchPoint, "the chameleon after its entry");
+
+    ASSERT_TRUE(tapMenuItem(f->circleAt(5)));
+    // Pop-in 0.4 s, flight 0.6 s, to the label point 0.2 s: paid 1.2 s after the tap.
+    const double paid = stepUntil([&] { return f->displayedWin > 0; });
+    EXPECT_NEAR(paid, 1.2, 2.5 / 60);
+    // The meal (18 frames and the first again, 1.0 s for 18), 0.5 s, the marks' 0.3 s fade-in.
+    const double again = stepUntil([&] { return f->circleAt(6)->isEnabled(); });
+    EXPECT_NEAR(paid + again, 1.0 * 19 / 18 + 0.5 + 0.3, 3.0 / 60);
+    EXPECT_DOUBLE_EQ(f->displayedWin, f->prizeLadder[2]);
+}
+
 TEST_F(RevealSceneTest, ThePayoutSoundFollowsTheClassWideStepCounterAcrossCountUps) {
     writeServerZip(rowOf(kMachineRainforest));
     auto* f = open<BonusHunterScene>(rowOf(kMachineRainforest));
