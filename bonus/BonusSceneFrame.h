@@ -180,7 +180,7 @@ protected:
     virtual engine::Vec2 prizePositionFor(int pick, const engine::Node* prize) const;
     virtual void setPickPrize(int pick, engine::Sprite* prize) {}
     virtual engine::Sprite* pickPrize(int pick) const { return nullptr; }
-    // The family shows what the unopened picks held (F17.1).
+    // The family shows what the unopened picks held.
     virtual void revealUnopenedPicks() {}
     // The sound of a count-up step that adds the increment.
     virtual void countUpStepSound();
