@@ -10,6 +10,7 @@
 #include "engine/Actions.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/Random.h"
 #include "engine/Sprite.h"
 #include "state/GameData.h"
 
@@ -198,7 +199,7 @@ void BonusBoxScene::animationEndAction1(Node*, int i) {
     if (i < 0 || i >= boxCount()) return;
     _bg2Box& box = boxes[i];
     if (!box.boxSprite || box.prizeSprite) return;
-    long v = lrand48() % 7;
+    long v = Random::effectRand48() % 7;
     if (v == 0) v = 6;
     Sprite* prize = Sprite::createWithSpriteFrameName(getPrizeFrameName(static_cast<int>(v)));
     if (!prize) return;

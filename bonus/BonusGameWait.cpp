@@ -160,8 +160,8 @@ void BonusGameWait::beginAnimations(float) {
         const float f = W / 2 - from.x;
         const float g = end.y - from.y;
         const float d = std::sqrt(f * f + g * g);
-        const double u1 = Random::uniform();
-        const double u2 = Random::uniform();
+        const double u1 = Random::effectUniform();
+        const double u2 = Random::effectUniform();
         float bend = static_cast<float>(d * (0.2 + 0.35 * u1));
         if (u2 > 0.5) bend = -bend;
         BezierConfig path;

@@ -35,7 +35,7 @@ constexpr int kFrogZ = 5;
 constexpr float kRefW = 468;
 constexpr float kRefH = 94;
 
-double u() { return Random::uniform(); }
+double u() { return Random::effectUniform(); }
 
 }  // namespace
 

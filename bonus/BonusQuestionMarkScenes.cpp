@@ -37,7 +37,7 @@ constexpr int kFlyingMultiplierZ = 5;
 
 constexpr int kMarksPerRow[kQuestionRows] = {4, 3, 2};
 
-double u() { return Random::uniform(); }
+double u() { return Random::effectUniform(); }
 
 // An app particle (made by makeParticle, which keeps one reference for the caller) handed to the
 // scene graph alone.

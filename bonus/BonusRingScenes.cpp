@@ -225,7 +225,7 @@ void BonusRingScene::initBegin() {
 
 void BonusRingScene::beginAnimations() {
     phase = kPhaseAppearing;
-    if (Random::uniform() > 0.5) {
+    if (Random::effectUniform() > 0.5) {
         animateRingsAppearA();
     } else {
         animateRingsAppearB();
@@ -317,7 +317,7 @@ Node* BonusRingScene::particleBlock() {
     Node* batch = LocationCreateSpriteBatchNode(sheetFile(".png"), kBatchCapacity);
     if (!batch) batch = Node::create();
 
-    const int variant = L.pieceVariants ? static_cast<int>(3 * Random::uniform() + 0.5) : 0;
+    const int variant = L.pieceVariants ? static_cast<int>(3 * Random::effectUniform() + 0.5) : 0;
     std::vector<SpriteFrame*> frames;
     std::string first;
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();

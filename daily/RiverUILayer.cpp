@@ -84,7 +84,7 @@ void RiverUILayer::addBoard(int done) {
         island->setAnchorPoint(Vec2(0.5f, 0.0f));
         island->setPosition(Vec2(b.width * islandPos[i].x, b.height * islandPos[i].y));
         island->setEnabled(i == done);
-        const float pause = static_cast<float>(Random::uniform() * 1.5);
+        const float pause = static_cast<float>(Random::effectUniform() * 1.5);
         island->runAction(RepeatForever::create(Sequence::create(DelayTime::create(pause),
                                                                  MoveBy::create(1.0f, Vec2(0, 10)),
                                                                  MoveBy::create(1.0f, Vec2(0, -10)), nullptr)));

@@ -173,7 +173,7 @@ void WheelLayer::onSpin(Ref*) {
     lightShown = false;
     light->setVisible(false);
     chosenIndex = drawn;
-    const float stop = wheelStopRotation(wheelSegmentOf(tableItem(drawn).angleIndex), Random::uniform());
+    const float stop = wheelStopRotation(wheelSegmentOf(tableItem(drawn).angleIndex), Random::effectUniform());
     turn.start(wheel->getRotation(), stop);
     scheduleUpdate();
     playEffect("sound/wheel_spin.mp3");

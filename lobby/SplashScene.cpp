@@ -24,6 +24,7 @@
 #include "engine/MenuItem.h"
 #include "engine/ProgressTimer.h"
 #include "engine/PropertyList.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatchNode.h"
@@ -161,7 +162,7 @@ bool SplashScene::init(int m, bool display) {
         turningObject->runAction(RepeatForever::create(RotateBy::create(1.0f, 180)));
         loadingFrame->addChild(turningObject);
 
-        tipLabel = Label::createWithBMFont("fonts/Gold_1.fnt", kTips[lrand48() % kTipCount]);
+        tipLabel = Label::createWithBMFont("fonts/Gold_1.fnt", kTips[Random::effectRand48() % kTipCount]);
         tipLabel->setPosition(Vec2(frame.width / 2, 815));
         tipLabel->setVisible(mode != kSplashToWorld);
         loadingFrame->addChild(tipLabel);

@@ -100,7 +100,7 @@ int luckyTotalRoundCount(int mode, int moneyMeterRounds) {
 int drawLuckyRoundVoice(int last) {
     int k = 0;
     do {
-        k = static_cast<int>(6.0 * Random::uniform() + 0.5);
+        k = static_cast<int>(6.0 * Random::effectUniform() + 0.5);
     } while (k == last);
     return k;
 }
@@ -585,8 +585,8 @@ Sprite* LuckyChallenge::getCoinSprite() {
 }
 
 BezierConfig LuckyChallenge::getBezierPath(const Vec2& from, const Vec2& to) {
-    const double u1 = Random::uniform();
-    const double u2 = Random::uniform();
+    const double u1 = Random::effectUniform();
+    const double u2 = Random::effectUniform();
     return luckyBezierPath(from, to, u1, u2);
 }
 

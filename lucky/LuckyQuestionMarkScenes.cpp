@@ -264,7 +264,7 @@ void LuckyHunterScene::beginSlonStandAnimation() {
     if (!elephant) return;
     // Each turn draws its own pause, then starts the loop over.
     Animate* stand = Animate::create(luckyFrameAnimation("lucky_slon_stand_%d", {1, 2, 3, 4, 5, 6, 1}, 0.8f / 6, true));
-    const float pause = 0.6f + 1.2f * static_cast<float>(Random::uniform());
+    const float pause = 0.6f + 1.2f * static_cast<float>(Random::effectUniform());
     Action* loop = Sequence::create(stand, DelayTime::create(pause), DelayTime::create(0.01f),
                                     CallFunc::create([this] { beginSlonStandAnimation(); }), nullptr);
     loop->setTag(kStandTag);

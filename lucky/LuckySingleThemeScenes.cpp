@@ -217,7 +217,7 @@ void LuckyBlueLagoonScene::layOut() {
     cloudBatch = SpriteBatchNode::create(kCloudTexture, 29);
     cloudBatch->setContentSize(Size(w, h));
     addChild(cloudBatch, -1);
-    const int clouds = luckyCloudCount(Random::uniform());
+    const int clouds = luckyCloudCount(Random::effectUniform());
     for (int i = 0; i < clouds; ++i) {
         Sprite* cloud = getCloud();
         cloud->runAction(Sequence::create(MoveBy::create(240.0f, Vec2(6 * w, 0)), FadeOut::create(0.2f),
@@ -230,10 +230,10 @@ Sprite* LuckyBlueLagoonScene::getCloud() {
     const float w = winSize.width;
     const float h = winSize.height;
     // One draw after another, in this order.
-    const int k = luckyCloudFrame(Random::uniform());
-    const float x = static_cast<float>(Random::uniform()) * w;
-    const float y = 0.7f * h + static_cast<float>(Random::uniform()) * 0.3f * h;
-    const int opacity = luckyCloudOpacity(Random::uniform());
+    const int k = luckyCloudFrame(Random::effectUniform());
+    const float x = static_cast<float>(Random::effectUniform()) * w;
+    const float y = 0.7f * h + static_cast<float>(Random::effectUniform()) * 0.3f * h;
+    const int opacity = luckyCloudOpacity(Random::effectUniform());
     Sprite* cloud = Sprite::createWithSpriteFrameName(luckyFrameName("map_cloud%d", k));
     cloud->setPosition(x, y);
     cloudBatch->addChild(cloud);
@@ -248,7 +248,7 @@ void LuckyBlueLagoonScene::generateCloud(float) {
     cloud->setPositionX(-cloud->getBoundingBox().size.width);
     cloud->runAction(Sequence::create(MoveBy::create(240.0f, Vec2(6 * winSize.width, 0)), FadeTo::create(0.2f, 0),
                                       RemoveSelf::create(), nullptr));
-    const float next = luckyCloudInterval(Random::uniform());
+    const float next = luckyCloudInterval(Random::effectUniform());
     unschedule(kCloudKey);
     scheduleOnce([this](float dt) { generateCloud(dt); }, next, kCloudKey);
 }
@@ -356,8 +356,8 @@ void LuckyEnchantedLakeScene::animateBaba(Node* figure, const char* frames) {
     if (!figure) return;
     // One idle loop per figure: a new start replaces the running one.
     figure->stopActionByTag(kIdleTag);
-    const float before = 2 + 3 * static_cast<float>(Random::uniform());
-    const float between = 2 + 3 * static_cast<float>(Random::uniform());
+    const float before = 2 + 3 * static_cast<float>(Random::effectUniform());
+    const float between = 2 + 3 * static_cast<float>(Random::effectUniform());
     std::vector<int> numbers = luckyFrameRange(1, 10);
     numbers.push_back(1);
     Action* idle = Sequence::create(DelayTime::create(before), Animate::create(luckyFrameAnimation(frames, numbers, 0.1f)),
@@ -373,11 +373,11 @@ void LuckyEnchantedLakeScene::animateBaba1() { animateBaba(sceneNodeA, "lucky3_b
 void LuckyEnchantedLakeScene::animateBaba2() { animateBaba(sceneNodeB, "lucky3_baba2_%d"); }
 
 Vec2 LuckyEnchantedLakeScene::randomPointNearPoint(const Vec2& p) const {
-    return Vec2(p.x, p.y - 3 * static_cast<float>(Random::uniform()) * sceneScale);
+    return Vec2(p.x, p.y - 3 * static_cast<float>(Random::effectUniform()) * sceneScale);
 }
 
 Vec2 LuckyEnchantedLakeScene::randomPointNearPoint(const Vec2& p, float minDistance, const Vec2& q) const {
-    return luckyLakeBobTarget(p, 3 * sceneScale, minDistance, q, [] { return Random::uniform(); });
+    return luckyLakeBobTarget(p, 3 * sceneScale, minDistance, q, [] { return Random::effectUniform(); });
 }
 
 void LuckyEnchantedLakeScene::animateMoveBaba(Node* figure, const Vec2& home) {
@@ -529,7 +529,7 @@ void LuckyJungleVillageScene::animateObjectAction1() {
 
 void LuckyJungleVillageScene::animateShuffle() {
     if (!leftObject || !rightObject || !sceneNodeA) return;
-    const double u = Random::uniform();
+    const double u = Random::effectUniform();
     const Vec2 l = leftObject->getPosition();
     const Vec2 r = rightObject->getPosition();
     const Vec2 m = (l + r) * 0.5f;

@@ -31,7 +31,7 @@ namespace {
 
 const Vec2 kOrbTarget(283, 27);
 
-double u() { return systemSlotRandom().uniform(); }
+double u() { return Random::effectUniform(); }
 
 Vec2 midpoint(const Vec2& a, const Vec2& b) { return Vec2((a.x + b.x) / 2, (a.y + b.y) / 2); }
 
@@ -176,8 +176,9 @@ void GameControllerView::draw_win_line(const Value& entry) {
     if (e.size() < 8) return;
     winLineDrawNode->stopAllActions();
     winLineDrawNode->setOpacity(255);
-    const Color4F colour(static_cast<float>(lrand48() % 100) / 100.0f, static_cast<float>(lrand48() % 100) / 100.0f,
-                         static_cast<float>(lrand48() % 100) / 100.0f, 1.0f);
+    const Color4F colour(static_cast<float>(Random::effectRand48() % 100) / 100.0f,
+                         static_cast<float>(Random::effectRand48() % 100) / 100.0f,
+                         static_cast<float>(Random::effectRand48() % 100) / 100.0f, 1.0f);
     for (int i = 1; i <= 4; ++i) {
         const Vec2 from = GameFieldView::getItemPos(i - 1, e[i + 2].asInt());
         const Vec2 to = GameFieldView::getItemPos(i, e[i + 3].asInt());

@@ -212,15 +212,7 @@ void ParticleSystem::resetSystem() {
     _particles.clear();
 }
 
-float ParticleSystem::random11() {
-    // xorshift32
-    uint32_t x = _random;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    _random = x;
-    return static_cast<float>(x) / 4294967295.0f * 2.0f - 1.0f;
-}
+float ParticleSystem::random11() { return static_cast<float>(_random.next()) / 4294967295.0f * 2.0f - 1.0f; }
 
 void ParticleSystem::addParticle() {
     Particle p;

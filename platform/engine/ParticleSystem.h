@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/Random.h"
 #include "engine/Value.h"
 
 namespace engine {
@@ -88,7 +89,7 @@ public:
     float getElapsed() const { return _elapsed; }
     void setAutoRemoveOnFinish(bool autoRemove) { _autoRemoveOnFinish = autoRemove; }
     bool isAutoRemoveOnFinish() const { return _autoRemoveOnFinish; }
-    void setRandomSeed(uint32_t seed) { _random = seed ? seed : 1; }
+    void setRandomSeed(uint32_t seed) { _random.setSeed(seed); }
     // Where the property list came from ("" for a dictionary).
     const std::string& getPlistFile() const { return _plistFile; }
 
@@ -193,7 +194,7 @@ protected:
     bool _autoRemoveOnFinish = false;
     float _elapsed = 0;
     float _emitCounter = 0;
-    uint32_t _random = 0x2545F491u;
+    XorShift32 _random{0x2545F491u};
 
     float _duration = DURATION_INFINITY;
     float _emissionRate = 0;

@@ -7,12 +7,18 @@ namespace engine {
 
 namespace {
 uint32_t g_lastSeed = 0;
+
+XorShift32& effects() {
+    static XorShift32 generator;
+    return generator;
 }
+}  // namespace
 
 void Random::seed(uint32_t s) {
     g_lastSeed = s;
     dsfmt_gv_init_gen_rand(s);
     srand48(static_cast<long>(s));
+    effects().setSeed(s ^ 0x9E3779B9u);
 }
 
 void Random::seedFromEntropy() {
@@ -29,5 +35,9 @@ int Random::below(int n) {
     int v = static_cast<int>(dsfmt_gv_genrand_close_open() * n);
     return v >= n ? n - 1 : v;
 }
+
+double Random::effectUniform() { return (effects().next() - 1) / 4294967296.0; }
+
+long Random::effectRand48() { return static_cast<long>(effects().next() >> 1); }
 
 }  // namespace engine

@@ -18,7 +18,7 @@ using namespace engine;
 
 namespace {
 
-double u() { return Random::uniform(); }
+double u() { return Random::effectUniform(); }
 
 std::string numbered(const char* format, int n) {
     char buf[64];
@@ -70,7 +70,7 @@ void CoinRain::setRunning(bool on) {
 
 void CoinRain::update(float) {
     if (running) {
-        if (lrand48() % 3 == 0) spawnCoin();
+        if (Random::effectRand48() % 3 == 0) spawnCoin();
     } else if (started && getChildrenCount() == 0) {
         removeFromParentAndCleanup(true);
     }
@@ -138,7 +138,7 @@ bool CoinStream::init(int n, const Vec2& from, const Vec2& to, double speed, boo
     double d = 0;
     const float seconds = static_cast<float>(t);
     for (int i = 0; i < n; ++i) {
-        const int k = static_cast<int>(lrand48() % 10);
+        const int k = static_cast<int>(Random::effectRand48() % 10);
         Sprite* coin = makeCoin(k + 1);
         coin->setScale(fScaleN * 0.7f);
         coin->setPosition(from);

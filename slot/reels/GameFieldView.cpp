@@ -93,7 +93,7 @@ GameData& gameData() {
 
 int rows() { return playlinesCount < 1 ? 1 : (playlinesCount > 4 ? 4 : playlinesCount); }
 
-double uniform() { return Random::uniform(); }
+double uniform() { return Random::effectUniform(); }
 
 void addOwnedParticle(Node* parent, ParticleSystemQuad* ps, int z) {
     if (!ps) return;

@@ -13,7 +13,7 @@ namespace fieldview {
 GameData& gameData();
 // The visible rows (playlinesCount within 1..4).
 int rows();
-// A uniform value in [0, 1) from the main generator.
+// A uniform value in [0, 1) from the effects' generator: the view's draws only decorate.
 double uniform();
 // Adds a system from makeParticle to the parent at z and gives up makeParticle's reference.
 void addOwnedParticle(engine::Node* parent, engine::ParticleSystemQuad* ps, int z);

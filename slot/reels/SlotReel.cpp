@@ -67,7 +67,7 @@ bool SlotReel::init() {
     homePosition = Vec2(-1, -1);
     const int rows = reelRows();
     animationSequence.assign(rows + 2, 0);
-    for (int& id : animationSequence) id = static_cast<int>(std::floor(9 * Random::uniform()));
+    for (int& id : animationSequence) id = static_cast<int>(std::floor(9 * Random::effectUniform()));
     for (int& id : resultColumn) id = 0;
     constructReelByAnimationSequence();
     stopping = false;

@@ -327,11 +327,11 @@ TEST_F(BonusRingSceneTest, TheEntryDrawChoosesTheOrderTheRingsAppearIn) {
         SCOPED_TRACE(c.what);
         BonusRingScene* scene = openRings(c.row);
         ASSERT_NE(scene, nullptr);
-        // The entry's draw is the generator's next one.
+        // The entry's draw is the effects' generator's next one.
         uint32_t seed = 1;
         for (;; ++seed) {
             engine::Random::seed(seed);
-            if ((engine::Random::uniform() > 0.5) == c.orderA) break;
+            if ((engine::Random::effectUniform() > 0.5) == c.orderA) break;
         }
         engine::Random::seed(seed);
         ASSERT_TRUE(stepUntil([scene] { return scene->phase == BonusSceneFrame::kPhaseAppearing; }, 2));

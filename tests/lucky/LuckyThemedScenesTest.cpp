@@ -303,3 +303,33 @@ TEST_F(LuckyTest, VillageShufflesOnlyWhileRoundsRemain) {
     EXPECT_EQ(village->leftObject->getPosition(), left);
     EXPECT_EQ(village->rightObject->getPosition(), right);
 }
+
+// The decorations (the lagoon's clouds, the lake's bobs and pauses, the question marks' pauses, a
+// pick's coin flights) draw from the effects' generator: however long a challenge waits for a pick,
+// a pick moves the game's generators by its own draw alone.
+TEST_F(LuckyTest, DecorationsLeaveTheGameGeneratorsAlone) {
+    for (int kind : {kMachineSandDollar, kMachineWishingHalls, kMachinePirates}) {
+        SCOPED_TRACE(::testing::Message() << "machine kind " << kind);
+        engine::RefPtr<LuckyChallenge> lucky(open(kind, kLuckyMoneyMeter));
+        ASSERT_NE(lucky.get(), nullptr);
+        ASSERT_TRUE(stepUntilPickable(lucky.get()));
+        // A seed whose first draw wins the pick; the game's draws that follow it.
+        uint32_t seed = 1;
+        for (;; ++seed) {
+            engine::Random::seed(seed);
+            if (engine::Random::uniform() >= lucky->loseProbability) break;
+        }
+        const double nextDraw = engine::Random::uniform();
+        const long next48 = lrand48();
+        for (double wait : {0.5, 30.0}) {
+            SCOPED_TRACE(::testing::Message() << "waited " << wait << " s");
+            engine::Random::seed(seed);
+            harness.stepSeconds(wait);
+            ASSERT_TRUE(tapMenuItem(lucky->leftObject));
+            ASSERT_TRUE(stepUntilPickable(lucky.get()));
+            EXPECT_EQ(engine::Random::uniform(), nextDraw);
+            EXPECT_EQ(lrand48(), next48);
+        }
+        lucky->removeFromParentAndCleanup(true);
+    }
+}

@@ -246,9 +246,9 @@ TEST_F(StorePlayTest, SlotMenuSettingsAndReviewPrompts) {
     SlotSessionOptions o;
     o.serverUrl = server().baseUrl();
     o.writableDir = dir;
-    o.spins = 110;  // seed 3 wins three bets and more after spin 100: the review prompt comes
+    o.spins = 110;  // seed 8 wins three bets and more after spin 100: the review prompt comes
     o.seeded = true;
-    o.seed = 3;
+    o.seed = 8;
     SlotSession session(o);
     StorePlay store(bridge::PluginOutcome::Succeed);
     store.installActivity();
@@ -274,7 +274,7 @@ TEST_F(StorePlayTest, SlotMenuSettingsAndReviewPrompts) {
     EXPECT_EQ(s.javaCalls.at("showURL"), 1);
     EXPECT_GT(engine::UserDefault::getInstance()->getIntegerForKey("session_AFR", 0), 0) << "a win's review prompt came";
     EXPECT_TRUE(s.reviewPutOff);
-    // The spin-85 trio offer was bought on the way; the restore at the menu grants nothing.
+    // The offer bought on the way is the only purchase; the restore at the menu grants nothing.
     EXPECT_EQ(s.purchases, s.offersBought);
     EXPECT_EQ(session.record().purchaseTimes, purchasesAtTheMenu) << "a restore grants nothing";
 }
