@@ -76,7 +76,7 @@ double luckyMeterWinShare(int multiplier, double stake, int rounds);
 // The round at which the challenge ends: 17 in the ticket game, moneyMeterRounds + 1 otherwise.
 int luckyTotalRoundCount(int mode, int moneyMeterRounds);
 // The round voice after the previous one: k = (int)(6u + 0.5) in 0..6 (0 and 6 half as likely),
-// drawn again from the main generator while it equals `last`.
+// drawn again from the effects' generator while it equals `last`.
 int drawLuckyRoundVoice(int last);
 // Amount i (1..4) of the money-meter bar: multiplier x bet x i / 4, truncated, in 64 bits.
 int64_t luckyMeterAmount(int multiplier, int bet, int i);
