@@ -242,7 +242,7 @@ void BonusFruitCircleScene::beginTukanSitAnimation(float) {
     tukanSitSprite->setOpacity(255);
     if (tukanEatSprite) tukanEatSprite->setOpacity(0);
     const Art& a = art();
-    const float pause = static_cast<float>(0.8 + 2.1 * Random::uniform());
+    const float pause = static_cast<float>(0.8 + 2.1 * Random::effectUniform());
     auto* loop =
         Sequence::create(Animate::create(createFrameAnimation(a.sitFrame, a.sitFrames, 1.1f)), DelayTime::create(pause),
                          CallFuncN::create([this](Node* n) { beginTukanSitAnimationAction(n); }), nullptr);
@@ -307,7 +307,7 @@ void BonusFruitCircleScene::circlePressAnimation(int k) {
 int BonusFruitCircleScene::fruitNumber(double u) { return static_cast<int>(4 * u + 0.5) + 1; }
 
 Sprite* BonusFruitCircleScene::getRandomFuit() {
-    lastFruitFrame = reveal::numbered(art().fruit, fruitNumber(Random::uniform()));
+    lastFruitFrame = reveal::numbered(art().fruit, fruitNumber(Random::effectUniform()));
     return Sprite::createWithSpriteFrameName(lastFruitFrame);
 }
 

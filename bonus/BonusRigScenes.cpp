@@ -220,7 +220,7 @@ void BonusHiddenCaveScene::beginAnimationsAction2(Node*) {
     float t = 0;
     while (!waiting.empty()) {
         const int n = static_cast<int>(waiting.size());
-        const int j = std::clamp(static_cast<int>(Random::uniform() * (n - 1) + 0.5), 0, n - 1);
+        const int j = std::clamp(static_cast<int>(Random::effectUniform() * (n - 1) + 0.5), 0, n - 1);
         const int k = waiting[j];
         rigItems[k]->runAction(Sequence::create(DelayTime::create(t), FadeIn::create(0.2f), nullptr));
         if (Node* mark = questionMarkOf(k)) {

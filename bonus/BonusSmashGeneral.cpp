@@ -14,6 +14,7 @@
 #include "engine/AnimationCache.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
@@ -300,7 +301,7 @@ void BonusSmashGeneral::revealUnopenedPicks() {
 
 void BonusSmashGeneral::animationEndAction1(Node*, int i) {
     if (i < 0 || i >= itemCount || items[i].prizeSprite || !items[i].boxSprite) return;
-    long v = lrand48() % 7;
+    long v = Random::effectRand48() % 7;
     if (v == 0) v = 6;
     Sprite* target = items[i].boxSprite;
     Sprite* prize = prizeOver(i, static_cast<int>(v), 0.7f, target->getLocalZOrder() + 1 + i);
