@@ -124,6 +124,7 @@ bool WorldLayer::init() {
 }
 
 WorldLayer::~WorldLayer() {
+    hearBankPurchase(false);
     for (Character* icon : characters) icon->release();
     characters.clear();
     // A lobby that never entered the stage is still registered from init.
@@ -170,6 +171,7 @@ void WorldLayer::onExit() {
     unscheduleUpdate();
     unscheduleAllCallbacks();
     AdsManager::clearRewardVideoTarget(kRewardVideoLobby, this);
+    hearBankPurchase(false);
     removeInstance(this);
     Layer::onExit();
     cleanNetworkRequests();

@@ -23,7 +23,10 @@
 //                           choice of a location, worlds and rooms, music
 //   WorldLayerMenus.cpp     the top and bottom bars, the level panel, labels, the credits
 //                           count-up, buttons and their switching
-//   WorldLayerRequests.cpp  the daily-bonus answer and the lobby's social operations
+//   WorldLayerRequests.cpp  the daily-bonus answer
+//   WorldLayerSocial.cpp    the social login, friends, gifts, the lizard bank, the winner banner,
+//                           the video reward
+//   WorldLayerPopups.cpp    the gift, no-friends, friend-zone and bank popups and the gift badge
 //   WorldLayerTutorial.cpp  the world map's entry: the first-run tutorial and the return bonus
 //   WorldLayerOffers.cpp    the offer scheduling, the gift button, the rewarded-video notices,
 //                           the weekday-event check and the special offers other screens ask for
@@ -160,13 +163,58 @@ public:
     // The starter offer on days other than the sale and lightening weekdays.
     void checkSpecialOfferStarter();
 
-    // ---- not built yet: the social operations ----
+    // ---- the social side: login, friends, gifts, the lizard bank (WorldLayerSocial.cpp) ----
+    // The photo button: the profile screen, with a 1 s fade.
     void onClickPhoto(engine::Ref* sender);
+    // The social network's user query (the login bridge, after a login of origin 0..10).
+    void getFacebookUserID(const std::string& url);
+    // Moves the player's server account from the guest id to the social id.
+    void updatePlayerWithFacebook(const std::string& userId, const std::string& newId, const std::string& userName);
+    void updatePlayerWithFacebookResponse(engine::HttpClient* client, engine::HttpResponse* response);
+    void getFB_photo(const std::string& url);
+    // Mode 1: the gift popup's friend check (friend zone or no-friends popup); other modes: the
+    // friend count before the return bonus (the idol button).
+    void find_friend(const std::string& id, int mode);
+    // Mode 2: the gift popup; other modes: the gift badge.
+    void getGiftCount(int mode);
+    // The bank's deposits asked for, then the bank shown (at once for a player without an id).
+    void checkBank();
+    void onClickGiftReceive(engine::Ref* sender);
+    void onClickGiftSend(engine::Ref* sender);
+    void onClickFBLogin(engine::Ref* sender);
+    void inviteFB(engine::Ref* sender);
     void onIdolClick(engine::Ref* sender);
     void onLizardClick(engine::Ref* sender);
-    void getGiftCount(int mode);
+    // Every 180 s: now and then an invented jackpot winner's banner.
     void JackpotWinTimer(float dt);
+    void addJackpotWinnerPanel(const std::string& name);
+    // A rewarded video watched from the lobby: the reward its button shows, through the ledger.
     void videoShown(int kind);
+
+    void on_fb_id_response(engine::HttpClient* client, engine::HttpResponse* response) override;
+    void save_photo(engine::HttpClient* client, engine::HttpResponse* response) override;
+    void on_find_friend_response(engine::HttpClient* client, engine::HttpResponse* response) override;
+    void set_friend_count(engine::HttpClient* client, engine::HttpResponse* response) override;
+    void on_checkbank_response(engine::HttpClient* client, engine::HttpResponse* response) override;
+    void on_get_gift_count_response(engine::HttpClient* client, engine::HttpResponse* response) override;
+    void notificate_gift_count(engine::HttpClient* client, engine::HttpResponse* response) override;
+
+    // ---- the lobby's popups: gifts, no friends, the friend zone, the lizard bank ----
+    // Each is a child at z 101 with tag 101, named after its kind (below); the full-window catcher
+    // keeps taps from the lobby while it is open.
+    void showGiftInterface(int count);
+    void showNoGiftZone();
+    void showGiftZone();
+    void showLizardBank();
+    void onClickspecialIAP(engine::Ref* sender);
+    // Closes the gift, no-friends or bank popup when one is open (not another popup of tag 101)
+    // and switches the lobby's buttons back on in every case.
+    void closeLizardAction(engine::Ref* sender);
+    // The count badge on the gift button; 0 removes it.
+    void showGiftNotification(int count);
+    static constexpr const char* kGiftPopupName = "giftPopup";
+    static constexpr const char* kNoFriendsPopupName = "noFriendsPopup";
+    static constexpr const char* kBankPopupName = "lizardBankPopup";
 
     // ---- the credits label's shown value ----
     // The label keeps, as its user data, the credits (as an integer) it showed last; a count-up
@@ -268,6 +316,9 @@ private:
     void updateLevelLabels();
     // The player's photo on the photo board: the newest stored picture, else "guest.png".
     void refreshPlayerPhoto();
+    // The open icons of the shown world: the icon of locationIndex active, the others unlocked
+    // and inactive.
+    void refreshIconStates();
     // Replaces the running scene by a 0.5 s cross-fade into the scene.
     static void crossFadeTo(engine::Scene* scene);
     // The icons' x in the window (icon x plus the strip's x).
@@ -291,6 +342,14 @@ private:
     // The count-up under way: its count time and its steps.
     double countUpTime = 0;
     CreditCountUp creditCountUp;
+
+    // The social id sent with updatePlayerWithFacebook; the player takes it when the server accepts.
+    std::string pendingSocialId;
+    // The shared frame of the gift and bank popups: the layer (z 101, tag 101, the name) with its
+    // catcher and the glow (tag 256); returns the glow.
+    engine::Sprite* openPopupFrame(const char* name, engine::Sprite* glow);
+    // The bank's purchase reports reach the lobby while the bank is open.
+    void hearBankPurchase(bool on);
 
     std::unique_ptr<GameData> blankRecord;  // stands in while no game record exists
     static std::vector<WorldLayer*> instances;

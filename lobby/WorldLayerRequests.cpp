@@ -1,4 +1,4 @@
-// The lobby's server answers and its social operations.
+// The lobby's daily-bonus answer.
 #include <rapidjson/document.h>
 
 #include <string>
@@ -42,19 +42,7 @@ void WorldLayer::getDailyBonusResponse(HttpClient*, HttpResponse* response) {
     refreshPlayerPhoto();
     updateAllLabels();
 
-    if (UserDefault::getInstance()->getIntegerForKey("Tutor", 0) > 3) {
-        const int first = world() * kSlotsPerWorld;
-        for (size_t i = 0; i < characters.size(); ++i) {
-            const int row = first + static_cast<int>(i);
-            if (row < 0 || row >= GameData::kLocationRows || !d.locationUnlocked[row]) continue;
-            if (row == locationIndex) {
-                characters[i]->setActive();
-            } else {
-                characters[i]->setStatus(kCharacterUnlocked);
-                characters[i]->setInActive();
-            }
-        }
-    }
+    if (UserDefault::getInstance()->getIntegerForKey("Tutor", 0) > 3) refreshIconStates();
 
     scheduleUpdate();
 
@@ -65,18 +53,17 @@ void WorldLayer::getDailyBonusResponse(HttpClient*, HttpResponse* response) {
     }
 }
 
-// ---- waiting for their screens --------------------------------------------------------------------
-// The gift popups, the profile screen, the friend requests, the lizard bank, the winner banner and
-// the video reward come with their own screens; until then these do nothing.
-
-void WorldLayer::onClickPhoto(Ref*) {}
-
-void WorldLayer::onIdolClick(Ref*) {}
-
-void WorldLayer::onLizardClick(Ref*) {}
-
-void WorldLayer::getGiftCount(int) {}
-
-void WorldLayer::JackpotWinTimer(float) {}
-
-void WorldLayer::videoShown(int) {}
+void WorldLayer::refreshIconStates() {
+    const GameData& d = data();
+    const int first = world() * kSlotsPerWorld;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        if (row < 0 || row >= GameData::kLocationRows || !d.locationUnlocked[row]) continue;
+        if (row == locationIndex) {
+            characters[i]->setActive();
+        } else {
+            characters[i]->setStatus(kCharacterUnlocked);
+            characters[i]->setInActive();
+        }
+    }
+}

@@ -43,6 +43,7 @@
 #include "engine/Transition.h"
 #include "engine/UserDefault.h"
 #include "lobby/FacebookInterface.h"
+#include "lobby/SocialRules.h"
 #include "lobby/FriendLayer.h"
 #include "lobby/SplashScene.h"
 #include "slot/GameControllerViewBridge.h"
@@ -56,6 +57,7 @@
 #include "state/MachineStats.h"
 #include "state/ProfileSync.h"
 #include "state/QDUserDefaults.h"
+#include "state/SocialLoginBonus.h"
 #include "state/WeekdayEvents.h"
 #include "store/AdsManager.h"
 #include "store/MixPanel.h"
@@ -77,8 +79,6 @@ double gameStart = 0;
 namespace {
 
 constexpr int kMenuPanelGiftBadgeTag = 66051;
-constexpr double kSocialLoginBonus = 300000.0;
-constexpr const char* kSocialLoginBonusKey = "facebook_login_bonus";
 
 std::string enc(const std::string& text) { return HttpClient::urlEncode(text); }
 
@@ -111,13 +111,6 @@ bool stringMember(const rapidjson::Value& document, const char* name, std::strin
     return true;
 }
 
-// A body that is a picture: not JSON (an error object) and not a GIF.
-bool looksLikePicture(const std::vector<char>& body) {
-    if (body.empty()) return false;
-    if (body.size() >= 3 && body[0] == 'G' && body[1] == 'I' && body[2] == 'F') return false;
-    rapidjson::Document probe;
-    return !parseJson(std::string_view(body.data(), body.size()), probe);
-}
 
 }  // namespace
 
@@ -639,61 +632,36 @@ void GameControllerView::on_fb_id_response(HttpClient*, HttpResponse* response) 
     }
     std::string id;
     if (!stringMember(responseDocument, "id", id) || id.empty()) return;
-    std::string userName = facebookName;
-    for (char& c : userName)
-        if (c == ' ') c = '_';
-    updateWithFacebook(facebookId, id, userName);
-    prefs->setStringForKey("facebookId", id);
-    facebookId = id;
-    getFB_photo(ServerConfig::socialHost() + "/" + enc(id) + "/picture");
-    fb_log_status = true;
-    prefs->setBoolForKey("facebook_login", true);
+    // The player keeps the guest id until the server has moved the account.
+    pendingSocialId = id;
+    updateWithFacebook(facebookId, id, underscoredName(facebookName));
 }
 
 void GameControllerView::updateFacebookResponse(HttpClient*, HttpResponse* response) {
     if (response) removeNetworkRequest(response->getHttpRequest());
     if (!slotScreenActive || !parseInto(responseDocument, response)) return;
     int flag = 0;
-    if (!intMember(responseDocument, "flag", flag) || flag != 1) return;
+    if (!intMember(responseDocument, "flag", flag) || flag != 1 || pendingSocialId.empty()) return;
+    UserDefault* prefs = UserDefault::getInstance();
+    facebookId = pendingSocialId;
+    prefs->setStringForKey("facebookId", facebookId);
+    fb_log_status = true;
+    prefs->setBoolForKey("facebook_login", true);
     updateFromDocument(responseDocument);
     updateLevelLabel();
-    // The login bonus is paid once, through the ledger, however many answers arrive.
-    UserDefault* prefs = UserDefault::getInstance();
-    if (!prefs->getBoolForKey(kSocialLoginBonusKey)) {
-        prefs->setBoolForKey(kSocialLoginBonusKey, true);
-        prefs->flush();
-        addCredit(kSocialLoginBonus, kCreditAddFromExternalReward, 0);
-    }
+    paySocialLoginBonusOnce();
     updateTotalNow();
     if (creditsLabel) creditsLabel->setString(numberWithCommas(data().credits));
     gameProgressCountsUp();
     updateLevelLabel();
     if (SpecialOfferLayer* offer = SpecialOfferLayer::getInstance()) offer->closeAction(nullptr);
+    getFB_photo(ServerConfig::socialHost() + "/" + enc(facebookId) + "/picture");
 }
 
 void GameControllerView::save_photo(HttpClient*, HttpResponse* response) {
     if (response) removeNetworkRequest(response->getHttpRequest());
     if (!response || !response->isSucceed()) return;
-    const std::vector<char>& body = *response->getResponseData();
-    if (looksLikePicture(body)) {
-        FileUtils* files = FileUtils::getInstance();
-        const std::string dir = files->getWritablePath();
-        const std::string first = dir + "mainPhoto.jpg";
-        const std::string second = dir + "mainPhoto1.jpg";
-        auto* image = new Image();
-        if (image->initWithImageData(reinterpret_cast<const unsigned char*>(body.data()), body.size())) {
-            if (files->isFileExist(first)) {
-                files->removeFile(first);
-                image->saveToFile(second);
-            } else {
-                image->saveToFile(first);
-                files->removeFile(second);
-            }
-        }
-        image->release();
-    }
-    fb_log_status = true;
-    UserDefault::getInstance()->setBoolForKey("facebook_login", true);
+    savePlayerPhoto(*response->getResponseData());
     if (creditsLabel) creditsLabel->setString(numberWithCommas(data().credits));
     if (SpecialOfferLayer* offer = SpecialOfferLayer::getInstance()) offer->closeAction(nullptr);
 }

@@ -117,6 +117,8 @@ public:
     void checkWinnerResponse(engine::HttpClient* client, engine::HttpResponse* response);
     void updateWithFacebook(const std::string& userId, const std::string& newId, const std::string& userName);
     void updateFacebookResponse(engine::HttpClient* client, engine::HttpResponse* response);
+    // The social id sent with updateWithFacebook; the player takes it when the server accepts.
+    std::string pendingSocialId;
     void getFacebookUserID(const std::string& url);
     void getFB_photo(const std::string& url);
     void getGiftCount();

@@ -69,6 +69,7 @@ double xpNeededForLevel(int level) {
 }
 
 double LevelAwardRatio = 0;
+bool bNewThemeStarted = false;
 int firstBigWinIndex = -1;
 
 engine::Size symbolSizes[5];

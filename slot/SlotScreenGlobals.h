@@ -17,6 +17,10 @@ double xpNeededForLevel(int level);
 // The ratio of the stage length at the last level-up to the configured stage length.
 extern double LevelAwardRatio;
 
+// The payout model's flag that a new machine theme has started; sent with the friends-invite
+// analytics event. Nothing sets it yet: it stays false.
+extern bool bNewThemeStarted;
+
 // The run whose gameCount equals it gets three wilds: a random number modulo 10 drawn at launch;
 // -1 (never) until the launch draws it.
 extern int firstBigWinIndex;

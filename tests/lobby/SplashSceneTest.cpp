@@ -349,10 +349,11 @@ TEST_F(SplashSceneTest, LobbyModeShowsNoFrameAndGoesOnAMomentAfterItsTransition)
     EXPECT_NEAR(now() - entered, 0.1, 0.02);
     ASSERT_TRUE(stepUntil([&] { return lobbyIn(); }, 2));
     EXPECT_TRUE(record.worldSceneFlag);
-    // The scene itself asks for nothing; the lobby asks for its daily-bonus status (answered
-    // first, so that the proxy has seen every request when they are counted).
+    // The scene itself asks for nothing; the lobby asks for its daily-bonus status and, after its
+    // answer, the gift count for its badge (answered first, so that the proxy has seen every
+    // request when they are counted).
     ASSERT_TRUE(testsupport::pumpUntilNoRequestPending());
-    EXPECT_EQ(proxy.requestCount(), callsTo("dailyBonusStatus"));
+    EXPECT_EQ(proxy.requestCount(), callsTo("dailyBonusStatus") + callsTo("getGiftCount"));
 }
 
 TEST_F(SplashSceneTest, WorldModeFetchesTheWorldZipOnlyWhenItIsMissing) {

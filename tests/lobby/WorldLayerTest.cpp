@@ -94,10 +94,11 @@ TEST_F(WorldLayerTest, ButtonsStayOffUntilTheDailyBonusAnswerWhateverItSays) {
         EXPECT_EQ(record.dailyTime, c.applied ? 500 : 0);
         EXPECT_EQ(record.dailyStatus[2], c.applied ? 1 : 0);
     }
+    // The daily-bonus request (the gift count's for the badge follows each answer).
     const auto requests = server.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_NE(requests.back().path.find("/dailyBonusStatus"), std::string::npos);
-    EXPECT_NE(requests.back().query.find("Version=1&userId="), std::string::npos);
+    EXPECT_NE(requests.front().path.find("/dailyBonusStatus"), std::string::npos);
+    EXPECT_NE(requests.front().query.find("Version=1&userId="), std::string::npos);
 }
 
 TEST_F(WorldLayerTest, AfterTheTutorialTheAnswerOpensTheOpenIconsAndHighlightsTheOneLastPlayed) {

@@ -276,7 +276,13 @@ TEST_F(SocialAnswerTest, TheSocialLoginBonusIsPaidOnceThroughTheLedger) {
     ASSERT_TRUE(stepUntilIdle());
     const std::string answer = "{\"flag\":1,\"credit\":1000000,\"level\":2,\"profile\":null}";
     const double booked = record.sessionCreditsTotal;
+    const std::string guest = facebookId;
+    deliver(&GameControllerView::on_fb_id_response, "{\"id\":\"5550001\",\"name\":\"Lucky Player\"}");
+    // The player keeps the guest id until the server has accepted the switch.
+    EXPECT_EQ(facebookId, guest);
+    EXPECT_FALSE(fb_log_status);
     deliver(&GameControllerView::updateFacebookResponse, answer);
+    EXPECT_EQ(facebookId, "5550001");
     EXPECT_DOUBLE_EQ(record.credits, 1000000 + 300000);
     deliver(&GameControllerView::save_photo, "GIF89a...");
     deliver(&GameControllerView::updateFacebookResponse, answer);
@@ -290,6 +296,7 @@ TEST_F(SocialAnswerTest, TheSocialLoginBonusIsPaidOnceThroughTheLedger) {
     GameControllerView::slotScreenActive = false;
     deliver(&GameControllerView::updateFacebookResponse, "{\"flag\":1,\"credit\":5,\"profile\":null}");
     EXPECT_DOUBLE_EQ(record.credits, 1000000);
+    facebookId = guest;
 }
 
 TEST_F(SocialAnswerTest, TheSocialNameAndIdsArePercentEncodedInTheAccountSwitch) {
@@ -302,10 +309,11 @@ TEST_F(SocialAnswerTest, TheSocialNameAndIdsArePercentEncodedInTheAccountSwitch)
     ASSERT_TRUE(stepUntilIdle());
     deliver(&GameControllerView::on_fb_id_response, "{\"id\":\"99?x=1\",\"name\":\"Lucky Player&Co\"}");
     EXPECT_EQ(facebookName, "Lucky Player&Co");
-    EXPECT_EQ(facebookId, "99?x=1");
-    // The panels of the screen send requests of their own: wait for the two of the switch.
+    EXPECT_EQ(facebookId, "123 guest");
+    // The panels of the screen send requests of their own: wait for the two of the switch (the
+    // picture is asked for once the server has accepted the switch).
     std::string update, picture, pictureQuery = "none";
-    for (size_t n = 1; n < 64 && (update.empty() || picture.empty()) && server.waitForRequests(n); ++n) {
+    testsupport::pumpMainQueueUntil([&] {
         for (const auto& r : server.requests()) {
             if (r.path.find("updatePlayerWithFacebook") != std::string::npos) update = r.query;
             if (r.path.find("/picture") != std::string::npos) {
@@ -313,7 +321,9 @@ TEST_F(SocialAnswerTest, TheSocialNameAndIdsArePercentEncodedInTheAccountSwitch)
                 pictureQuery = r.query;
             }
         }
-    }
+        return !update.empty() && !picture.empty();
+    });
+    EXPECT_EQ(facebookId, "99?x=1");
     EXPECT_EQ(update, "Version=1&userId=123%20guest&newId=99%3Fx%3D1&userName=Lucky_Player%26Co");
     // The id stays one path segment: nothing of it becomes a query.
     EXPECT_EQ(picture, "/99?x=1/picture");
