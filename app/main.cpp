@@ -20,8 +20,13 @@
 // row in the VIP store the slot screen opens. Before leaving the machine the player opens the
 // settings from the slot screen's menu (sounds, music, notifications, sharing, restore, the
 // information page and its first address, the close, the stored switches printed), then the review
-// prompt from the menu, which it rates; a review prompt a win brings up it puts off. Back where the
-// player is, it buys the lizard bank, then opens the lobby's shop and closes it (the purchase-cancel
+// prompt from the menu, which it rates; a review prompt a win brings up it puts off. Back in the
+// lobby, unless --no-social, it opens the profile screen through its photo, types a nickname and
+// signs in to the social network ("Lucky Player" of the local server's social host: the account
+// moves to the social id, the connect bonus is paid once, the picture saved), goes back, opens the
+// gift popup, taps receive into the no-friends popup and invites two friends from it (the invite
+// dialog answers with their ids). Then it buys the lizard bank through its popup, opens the
+// lobby's shop and closes it (the purchase-cancel
 // offer comes and is closed), and reports the purchases, the restore requests, the offers, the VIP
 // tier and points, the rewarded videos and the Java activity's calls.
 //
@@ -51,7 +56,7 @@
 //
 //   slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K] [--seed S]
 //            [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME] [--screenshots DIR]
-//            [--check-it-now] [--river] [--no-tutorial]
+//            [--check-it-now] [--river] [--no-tutorial] [--no-social]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -73,17 +78,25 @@
 #include "engine/ScreenCapture.h"
 #include "engine/TestHarness.h"
 #include "app/player/SlotSession.h"
+#include "app/player/SocialPlay.h"
+#include "bridge/SocialPlugin.h"
+#include "catalogue/ServerConfig.h"
 #include "app/player/StorePlay.h"
 #include "state/GameData.h"
 #include "state/ProfileSync.h"
 
 namespace {
 
+// The social network's user the player signs in as (on the local server's social host).
+constexpr const char* kSocialToken = "lucky-player-token";
+constexpr const char* kSocialId = "1000000000000042";
+
 void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K]\n"
                  "                [--seed S] [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME]\n"
                  "                [--screenshots DIR] [--check-it-now] [--river] [--no-tutorial]\n"
+                 "                [--no-social]\n"
                  "  --server URL        the game server (default: a local one started in this process)\n"
                  "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
                  "  --bonus-kind K|all  enter the machine of kind K (0..18), or of every kind in turn, and win\n"
@@ -98,6 +111,7 @@ void usage(std::FILE* out) {
                  "                      multiplier wheel (default: the server's 25)\n"
                  "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
                  "  --no-tutorial       a player past the first-run tutorial: the lobby opens the return bonus\n"
+                 "  --no-social         no profile screen, sign-in, gift popups or invitation after the machine\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
                  "                      the first spin, into DIR\n"
                  "  --check-it-now      at a level-up that unlocks the next machine, go there (CHECK IT NOW)\n"
@@ -147,6 +161,7 @@ int main(int argc, char** argv) {
     bool machineGiven = false, spinsGiven = false;
     std::string bonusKind;
     bool river = false;
+    bool noSocial = false;
     int wheelRatio = 0;  // 0: the local server's own
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -160,6 +175,8 @@ int main(int argc, char** argv) {
             options.checkItNow = true;
         } else if (arg == "--river") {
             river = true;
+        } else if (arg == "--no-social") {
+            noSocial = true;
         } else if (arg == "--no-tutorial") {
             options.skipTutorial = true;
         } else if (arg == "--screenshots" && value && *value) {
@@ -323,17 +340,18 @@ int main(int argc, char** argv) {
             ok = false;
             session.player().fail(store.videoMiss());
         }
-        // The lobby's bank popup is not built yet: the player buys the lizard bank where it is, after
-        // the machine.
+        // Back in the lobby after the machine: the social side (the profile screen and its sign-in,
+        // the gift and no-friends popups and an invitation), then the lizard bank bought through its
+        // popup.
         if (ok && session.summary().restoreProblem.empty()) {
-            std::printf("the lizard bank is bought after leaving the machine (the lobby's bank popup is not built yet)\n");
-            std::string line;
-            const bool answered = store.buyLizardBank(session.player(), line);
-            std::printf("%s\n", line.c_str());
-            if (!answered) {
-                ok = false;
-                session.player().fail(line);
+            SocialPlay social(session, [&session](const std::string& line) { session.report(line); });
+            if (!noSocial) {
+                if (server) server->addSocialUser(kSocialToken, kSocialId, "Lucky Player");
+                bridge::LocalSocialPlugin::getInstance()->setAccessToken(kSocialToken);
+                ok = social.playProfile("Lucky Star") && social.playGifts();
             }
+            ok = ok && social.playLizardBank();
+            printStoreLines();
         }
         // Back in the lobby: the shop opened and closed.
         if (ok && !store.playLobbyAfterMachine(session)) ok = false;
@@ -443,7 +461,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "slotgame: the background's profile did not reach the game server\n");
                 rc = 1;
             }
-            left.playerId = s.playerId;
+            left.playerId = facebookId;  // the social id after a social login
             left.credits = session.record().credits;
             left.level = session.record().level;
         }

@@ -54,7 +54,9 @@ MenuItemSprite* closeButton(const char* frame, const MenuCallback& callback) {
     Sprite* pressed = frameSprite(frame);
     normal->setOpacity(0);
     pressed->setOpacity(0);
-    return MenuItemSprite::create(normal, pressed, callback);
+    MenuItemSprite* button = MenuItemSprite::create(normal, pressed, callback);
+    button->setName("close");
+    return button;
 }
 
 Label* ttf(const std::string& text, float size) { return Label::createWithTTF(text, kArialBlackFont, size); }
@@ -275,7 +277,6 @@ void WorldLayer::closeLizardAction(Ref*) {
     if (name != kGiftPopupName && name != kNoFriendsPopupName && name != kBankPopupName) return;
     // Closing: no longer the open popup, so a second close finds nothing.
     popup->setTag(-1);
-    popup->setName("");
     Node* glow = popup->getChildByTag(kGlowTag);
     if (!glow) {
         popup->removeFromParentAndCleanup(true);
