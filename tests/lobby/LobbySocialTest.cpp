@@ -179,6 +179,7 @@ TEST_F(LobbySocialTest, AnswersToTheBankAndFriendRequests) {
         const char* what;
         const char* call;
         std::string body;
+        int status;
         std::function<void(WorldLayer*)> start;
         std::string popup;  // the popup of tag 101 afterwards
         double bank;
@@ -188,19 +189,21 @@ TEST_F(LobbySocialTest, AnswersToTheBankAndFriendRequests) {
     auto receive = [](WorldLayer* l) { l->onClickGiftReceive(nullptr); };
     auto idol = [](WorldLayer* l) { l->onIdolClick(nullptr); };
     const Case cases[] = {
-        {"bank 250", "checkBank", R"({"flag":1,"result":250})", lizard, WorldLayer::kBankPopupName, 250, -1},
-        {"bank broken", "checkBank", "<html>", lizard, WorldLayer::kBankPopupName, 0, -1},
-        {"bank without result", "checkBank", R"({"flag":1,"result":"many"})", lizard, "", 0, -1},
-        {"no friends", "findFriend", R"({"flag":0})", receive, WorldLayer::kNoFriendsPopupName, 0, 0},
-        {"friend answer broken", "findFriend", R"({"flag":"x"})", receive, "", 0, -1},
-        {"idol, friend count broken", "findFriend", "", idol, "", 0, -1},
+        {"bank 250", "checkBank", R"({"flag":1,"result":250})", 200, lizard, WorldLayer::kBankPopupName, 250, -1},
+        {"bank broken", "checkBank", "<html>", 200, lizard, WorldLayer::kBankPopupName, 0, -1},
+        {"bank request failed", "checkBank", R"({"flag":1,"result":9})", 500, lizard, WorldLayer::kBankPopupName, 0, -1},
+        {"bank without result", "checkBank", R"({"flag":1,"result":"many"})", 200, lizard, "", 0, -1},
+        {"no friends", "findFriend", R"({"flag":0})", 200, receive, WorldLayer::kNoFriendsPopupName, 0, 0},
+        {"friend answer broken", "findFriend", R"({"flag":"x"})", 200, receive, "", 0, -1},
+        {"idol, friend count broken", "findFriend", "", 200, idol, "", 0, -1},
+        {"idol, friend count failed", "findFriend", R"({"flag":3})", 503, idol, "", 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         record.lizardBank = 0;
         record.friendCount = -1;
         engine::UserDefault::getInstance()->setBoolForKey("facebook_login", true);
-        answer(c.call, c.body);
+        answer(c.call, c.body, c.status);
         WorldLayer* lobby = lobbyReady();
         ASSERT_NE(lobby, nullptr);
         c.start(lobby);

@@ -16,7 +16,9 @@
 #include "bridge/SocialPlugin.h"
 #include "catalogue/ServerConfig.h"
 #include "devserver/DevServer.h"
+#include "engine/MenuItem.h"
 #include "lobby/FacebookInterface.h"
+#include "lobby/WorldLayer.h"
 #include "state/GameData.h"
 #include "state/SocialLoginBonus.h"
 
@@ -45,6 +47,13 @@ TEST(SocialPlayEndToEndTest, SignInNoFriendsInviteAndTheBankFromTheLobby) {
         EXPECT_EQ(facebookId, "7770001");
         ASSERT_TRUE(social.playGifts()) << social.why();
         ASSERT_TRUE(social.playLizardBank()) << social.why();
+        // The purchase closed the bank and gave the lobby its buttons back.
+        WorldLayer* lobby = WorldLayer::getInstance();
+        ASSERT_NE(lobby, nullptr);
+        EXPECT_EQ(lobby->getChildByTag(101), nullptr);
+        EXPECT_TRUE(lobby->photoItem->isEnabled());
+        EXPECT_TRUE(lobby->lizardButton->isEnabled());
+        EXPECT_EQ(lobby->lizardBuyItem, nullptr);
         ASSERT_TRUE(session.player().finishProfileUploads());
         // The server: the social account with the client's credits, the guest's account gone with it.
         const rapidjson::Document user = slottest::serverUser("7770001");
