@@ -8,6 +8,7 @@
 // The Java side reports through two native methods (below); each copies what it needs out of its
 // arguments and acts on the main thread at the start of the next frame, whatever thread it came on.
 #include <string>
+#include <vector>
 
 #include "bridge/Jni.h"
 #include "bridge/SocialPlugin.h"
