@@ -7,6 +7,7 @@
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
 #include "catalogue/ServerConfig.h"
+#include "daily/GameServerCalls.h"
 #include "catalogue/ZVMultiWindow.h"
 #include "daily/QuestLayer.h"
 #include "daily/WheelLayerNew.h"
@@ -151,7 +152,7 @@ void WorldLayer::onEnter() {
 
     auto* request = new HttpRequest();
     request->setRequestType(HttpRequest::Type::GET);
-    request->setUrl(ServerConfig::apiUrl("dailyBonusStatus?Version=1&userId=" + HttpClient::urlEncode(facebookId)));
+    request->setUrl(gameserver::dailyBonusStatusUrl(facebookId));
     request->setResponseCallback(callbackFor(this, &WorldLayer::getDailyBonusResponse));
     sendNetworkRequest(request);
     request->release();

@@ -1,8 +1,8 @@
 // The lobby's daily-bonus answer.
-#include <rapidjson/document.h>
 
 #include <string>
 
+#include "daily/GameServerCalls.h"
 #include "engine/HttpClient.h"
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
@@ -12,7 +12,6 @@
 #include "catalogue/Globals.h"
 #include "catalogue/Tables.h"
 #include "state/GameData.h"
-#include "state/JsonText.h"
 
 using namespace engine;
 
@@ -29,14 +28,10 @@ void WorldLayer::getDailyBonusResponse(HttpClient*, HttpResponse* response) {
     // An answer is used only when it says it succeeded; each member only when it is present and
     // of its kind.
     GameData& d = data();
-    rapidjson::Document doc;
-    if (response->isSucceed() && parseJsonObject(response->getResponseDataString(), doc) && doc.HasMember("flag") &&
-        doc["flag"].IsInt64() && doc["flag"].GetInt64() != 0) {
-        if (doc.HasMember("dailyStatus") && doc["dailyStatus"].IsString())
-            applyDailyStatusText(std::string_view(doc["dailyStatus"].GetString(), doc["dailyStatus"].GetStringLength()),
-                                 d.dailyStatus, GameData::kDailyDays);
-        if (doc.HasMember("dailyIndex") && doc["dailyIndex"].IsInt()) d.dailyIndex = doc["dailyIndex"].GetInt();
-        if (doc.HasMember("dailyTime") && doc["dailyTime"].IsInt()) d.dailyTime = doc["dailyTime"].GetInt();
+    if (const auto status = gameserver::readDailyBonusStatus(response->isSucceed() ? response->getResponseDataString() : "")) {
+        if (status->dailyStatus) applyDailyStatusText(*status->dailyStatus, d.dailyStatus, GameData::kDailyDays);
+        if (status->dailyIndex) d.dailyIndex = *status->dailyIndex;
+        if (status->dailyTime) d.dailyTime = *status->dailyTime;
     }
 
     refreshPlayerPhoto();
