@@ -77,6 +77,7 @@
 #include "engine/Random.h"
 #include "engine/ScreenCapture.h"
 #include "engine/TestHarness.h"
+#include "app/player/ScratchPlay.h"
 #include "app/player/SlotSession.h"
 #include "app/player/SocialPlay.h"
 #include "bridge/SocialPlugin.h"
@@ -317,6 +318,10 @@ int main(int argc, char** argv) {
         std::string vipAtStart;
         session.beforeMachine = [&] {
             vipAtStart = StorePlay::vipStanding(session.record());
+            // The lobby's scratch cards: a video's card scratched, the offer after them closed.
+            ScratchRoundReport scratch;
+            if (!ScratchPlay::playLobbyRound(session, scratch)) return false;
+            for (const ScratchRoundReport::Card& card : scratch.cards) std::printf("%s\n", ScratchPlay::describe(card).c_str());
             return store.playLobbyBeforeMachine(session, session.summary().restoreProblem.empty());
         };
         std::string machines = "machine " + std::to_string(options.machine);

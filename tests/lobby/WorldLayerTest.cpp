@@ -9,6 +9,8 @@
 
 #include "catalogue/Helpers.h"
 #include "catalogue/ZVMultiWindow.h"
+#include "daily/ScratchLayer.h"
+#include "daily/ScratchOfferLayer.h"
 #include "engine/Clock.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -502,10 +504,18 @@ TEST_F(WorldLayerTest, PopupsGiveTheButtonsBackWhateverTheyReport) {
     // The scratch cards switch everything off; the card's close switches it back on.
     lobby->getScratch(lobby->scratchButton);
     expectButtons(lobby, false);
-    EXPECT_NE(lobby->getChildByTag(301), nullptr);
-    harness.step(2);
-    EXPECT_EQ(lobby->getChildByTag(301), nullptr);
+    auto* card = dynamic_cast<ScratchLayer*>(lobby->getChildByTag(301));
+    ASSERT_NE(card, nullptr);
+    harness.stepSeconds(1);
+    card->onClose(nullptr);
     expectButtons(lobby, true);
+    harness.stepSeconds(1);
+    EXPECT_EQ(lobby->getChildByTag(301), nullptr);
+    // The scratch-card offer follows; it is closed too.
+    ASSERT_NE(ScratchOfferLayer::mInstance, nullptr);
+    ScratchOfferLayer::mInstance->onClose(nullptr);
+    harness.stepSeconds(1);
+    EXPECT_EQ(ScratchOfferLayer::mInstance, nullptr);
 
     // Each further popup opens where it belongs and reports back.
     const int opened = record.iapOpenTimes;
