@@ -33,6 +33,7 @@ bool (*const kWaitingPopupTappers[])(std::string*) = {
     tapStoreWaitingPopup,
     tapDailyWaitingPopup,
     tapWheelWaitingPopup,
+    tapGiftWaitingPopup,
 };
 
 constexpr int kPlayerTouchId = 0;

@@ -87,6 +87,16 @@ void setWheelTapPlan(const WheelTapPlan& plan);
 // (tapBonusCatch). A tap on a target, circle or ring notes what it reveals among the catch notes.
 engine::MenuItem* nextBonusTap();
 bool tapBonusWaitingPopup(std::string* miss);
+// The mystery gift over the slot screen: PLAY NOW, a box of the pick (drawn from the player's own
+// generator, seeded by setGiftPickSeed), the scratch card it may bring (a pad a tap), the winner
+// face's collect area. lastGiftPick: the box tapped last and its prize index.
+struct GiftPickRecord {
+    int slot = -1;
+    int prize = -1;
+};
+bool tapGiftWaitingPopup(std::string* miss);
+void setGiftPickSeed(uint32_t seed);
+const GiftPickRecord& lastGiftPick();
 // The progression screens over the slot screen, the one on top first: the level-up view's COLLECT
 // once it shows (or CHECK IT NOW, see below), the river popups' COLLECT (once: not while its coins
 // count down), OK, and the board's close button.

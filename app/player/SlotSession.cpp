@@ -86,6 +86,7 @@ bool SlotSession::startUp() {
     const bool ok = _player.startUp();
     // The lucky challenge's picks: repeatable with the session's seed.
     setLuckyPickSeed(_options.seeded ? _options.seed : Random::lastSeed());
+    setGiftPickSeed(_options.seeded ? _options.seed : Random::lastSeed());
     _summary.playerId = _player.playerId();
     _summary.restoreProblem = _player.restoreProblem();
     return ok;

@@ -339,10 +339,16 @@ TEST_F(JackpotShowTest, TheWheelAndGiftDrawsOpenTheirPopupsFromTheFeatureMinimum
             EXPECT_FALSE(s->spinButton->isEnabled());
             wheel->onClose(nullptr);
             EXPECT_TRUE(s->spinButton->isEnabled());
+            harness.stepSeconds(0.5);
+            EXPECT_EQ(s->wheelIntroPopup, nullptr);
+        } else {
+            // The congratulation waits for PLAY NOW, which brings the pick.
+            harness.stepSeconds(0.5);
+            ASSERT_NE(s->giftPopup, nullptr);
+            ASSERT_TRUE(harness.tap(s->giftPopup->playButton));
+            ASSERT_NE(s->giftPopup, nullptr);
+            EXPECT_EQ(s->giftPopup->type, kGiftUIPick);
         }
-        harness.stepSeconds(0.5);  // the gift stand-in closes and reports
-        EXPECT_EQ(s->wheelIntroPopup, nullptr);
-        EXPECT_EQ(s->giftPopup, nullptr);
         engine::AudioEngine::getInstance()->reset();
     }
 }
