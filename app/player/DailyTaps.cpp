@@ -63,14 +63,7 @@ bool isDailyPopupNode(const Node* node) { return isDailyPopup(node); }
 bool dailyPopupOnTop() {
     GameControllerView* screen = GameControllerView::getInstance();
     Node* daily = screen ? topDailyPopup(screen) : nullptr;
-    if (!daily) return false;
-    for (Node* child : screen->getChildren()) {
-        if (child == daily || !child->isVisible() || !actionItemIn(child)) continue;
-        if (child->getLocalZOrder() > daily->getLocalZOrder() ||
-            (child->getLocalZOrder() == daily->getLocalZOrder() && child->getOrderOfArrival() > daily->getOrderOfArrival()))
-            return false;
-    }
-    return true;
+    return daily && standsOnTop(daily);
 }
 
 bool tapDailyWaitingPopup(std::string* miss) {

@@ -54,7 +54,8 @@ bool tapGiftWaitingPopup(std::string* miss) {
     GiftUILayer* gift = openGift(scene);
     for (Node* layer : scene->getChildren())
         if (GiftUILayer* found = openGift(layer)) gift = found;
-    if (!gift) return false;
+    // A popup over the gift (the multiplier wheel of the same spin's win) goes first.
+    if (!gift || !standsOnTop(gift)) return false;
     switch (gift->type) {
         case kGiftUICongrats: return ready(gift->playButton) && tapMenuItem(gift->playButton, miss);
         case kGiftUIPick: {

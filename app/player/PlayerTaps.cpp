@@ -133,6 +133,32 @@ MenuItem* actionItemIn(Node* node) {
     return nullptr;
 }
 
+namespace {
+
+// Whether the subtree holds a shown, enabled menu item, with an action or without one (a popup's
+// dimming backdrop, which swallows the taps meant for what lies under it).
+bool takesTaps(const Node* node) {
+    if (!node || !node->isVisible()) return false;
+    if (auto* item = dynamic_cast<const MenuItem*>(node); item && item->isEnabled()) return true;
+    for (const Node* child : node->getChildren())
+        if (takesTaps(child)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool standsOnTop(const Node* popup) {
+    const Node* parent = popup ? popup->getParent() : nullptr;
+    if (!parent) return false;
+    for (Node* child : parent->getChildren()) {
+        if (child == popup || !takesTaps(child)) continue;
+        if (child->getLocalZOrder() > popup->getLocalZOrder() ||
+            (child->getLocalZOrder() == popup->getLocalZOrder() && child->getOrderOfArrival() > popup->getOrderOfArrival()))
+            return false;
+    }
+    return true;
+}
+
 bool tapWaitingPopup(std::string* miss) {
     // What stands on top is tapped first: a progression popup over the others waits for its own tap.
     if (dailyPopupOnTop()) return tapDailyWaitingPopup(miss);

@@ -45,6 +45,9 @@ std::string missedTap(const engine::Vec2& point, const std::string& meant);
 
 // The first shown, enabled menu item with an action in the subtree (the node itself included).
 engine::MenuItem* actionItemIn(engine::Node* node);
+// Whether no shown sibling with a button of its own stands above the popup (a higher z-order, or
+// the same one and added later): a popup under another waits until that one is done.
+bool standsOnTop(const engine::Node* popup);
 
 // Taps what a player taps on a popup that waits for the player, asking each area's tapper in
 // turn. False when no such popup waits (or it does not take the tap yet), or when the tap landed
