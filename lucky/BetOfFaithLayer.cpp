@@ -9,9 +9,9 @@
 #include "catalogue/ServerConfig.h"
 #include "catalogue/Tables.h"
 #include "catalogue/ZVMultiWindow.h"
+#include "daily/GameServerCalls.h"
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
-#include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -276,11 +276,7 @@ void BetOfFaithLayer::grantFreeTicketIfDue() {
     const double due = prefs->getDoubleForKey(kFreeTicketKey, 0.0);
     if (due != 0.0 && due - now > 0) return;
     // The answer is not used: the ticket is granted here whatever the server says.
-    auto* request = new HttpRequest();
-    request->setRequestType(HttpRequest::Type::GET);
-    request->setUrl(ServerConfig::apiUrl("updateTicketTime?userId=" + HttpClient::urlEncode(facebookId)));
-    HttpClient::getInstance()->send(request);
-    request->release();
+    gameserver::sendWithoutAnswer(gameserver::updateTicketTimeUrl(facebookId));
     prefs->setDoubleForKey(kFreeTicketKey, now + kBetOfFaithFreeTicketSeconds);
     if (_cData) {
         _cData->bofTimes = 0;
