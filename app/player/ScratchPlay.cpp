@@ -25,21 +25,6 @@ constexpr double kAnimationSeconds = 0.8;
 constexpr double kWaitSeconds = 10;
 constexpr int kMostCards = 20;
 
-double now() { return Director::getInstance()->getTotalTime(); }
-
-bool stepUntil(SlotSession& session, const std::function<bool()>& done, double seconds) {
-    const double start = now();
-    while (!done()) {
-        if (now() - start > seconds || !session.stepFrame()) return false;
-    }
-    return true;
-}
-
-bool stepFor(SlotSession& session, double seconds) {
-    const double end = now() + seconds;
-    return stepUntil(session, [end] { return now() >= end; }, seconds + 1);
-}
-
 Vec2 centreOf(const Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
 
 bool tap(SlotSession& session, MenuItem* item, const std::string& name) {
@@ -89,14 +74,14 @@ bool ScratchPlay::playLobbyRound(SlotSession& session, ScratchRoundReport& repor
     GameData& d = session.record();
 
     if (!tap(session, world->scratchButton, "the scratch-card button")) return false;
-    if (!stepUntil(session, [] { return ScratchLayer::mInstance != nullptr; }, kWaitSeconds) ||
-        !stepFor(session, kAnimationSeconds))
+    if (!session.stepUntil([] { return ScratchLayer::mInstance != nullptr; }, kWaitSeconds) ||
+        !session.stepFor(kAnimationSeconds))
         return player.fail("the scratch-card button opened no scratch cards");
     ScratchLayer* layer = ScratchLayer::mInstance;
 
     if (d.scratchCount < 1) {
         if (!tap(session, layer->videoButton, "the scratch cards' video button")) return false;
-        if (!stepUntil(session, [&d] { return d.scratchCount > 0; }, kWaitSeconds))
+        if (!session.stepUntil([&d] { return d.scratchCount > 0; }, kWaitSeconds))
             return player.fail("the scratch cards' video brought no card");
         report.videoWatched = true;
     }
@@ -107,30 +92,30 @@ bool ScratchPlay::playLobbyRound(SlotSession& session, ScratchRoundReport& repor
         card.prize = layer->winTag - 1;
         const double bookedBefore = d.sessionScratchCredit;
         if (!scratchCard(session, layer)) return false;
-        if (!stepUntil(session, [layer] { return !layer->cardDecided() && !layer->cardInHand(); }, kWaitSeconds))
+        if (!session.stepUntil([layer] { return !layer->cardDecided() && !layer->cardInHand(); }, kWaitSeconds))
             return player.fail("the scratch card was not settled");
         card.credit = d.sessionScratchCredit - bookedBefore;
         card.cardsAfter = d.scratchCount;
         if (ResultsShow* results = ResultsShow::mInstance) {
-            if (!stepUntil(session, [results] { return results->collectButton && results->collectButton->isEnabled(); },
+            if (!session.stepUntil([results] { return results->collectButton && results->collectButton->isEnabled(); },
                            kWaitSeconds) ||
                 !tap(session, results->collectButton, "COLLECT"))
                 return player.fail("the scratch card's results could not be collected");
-            if (!stepUntil(session, [] { return ResultsShow::mInstance == nullptr; }, kWaitSeconds))
+            if (!session.stepUntil([] { return ResultsShow::mInstance == nullptr; }, kWaitSeconds))
                 return player.fail("the scratch card's results did not close");
-            if (!stepFor(session, kAnimationSeconds)) return false;
+            if (!session.stepFor(kAnimationSeconds)) return false;
         }
         report.cards.push_back(card);
     }
 
     if (!tap(session, layer->closeButton, "the scratch cards' close button")) return false;
-    if (!stepUntil(session, [] { return ScratchLayer::mInstance == nullptr && ScratchOfferLayer::mInstance != nullptr; },
+    if (!session.stepUntil([] { return ScratchLayer::mInstance == nullptr && ScratchOfferLayer::mInstance != nullptr; },
                    kWaitSeconds) ||
-        !stepFor(session, kAnimationSeconds))
+        !session.stepFor(kAnimationSeconds))
         return player.fail("closing the scratch cards opened no scratch-card offer");
     report.offerShown = true;
     if (!tap(session, ScratchOfferLayer::mInstance->closeButton, "the scratch-card offer's close button")) return false;
-    if (!stepUntil(session, [] { return ScratchOfferLayer::mInstance == nullptr; }, kWaitSeconds))
+    if (!session.stepUntil([] { return ScratchOfferLayer::mInstance == nullptr; }, kWaitSeconds))
         return player.fail("the scratch-card offer did not close");
     if (!lobby.waitUntilReady()) return player.fail(lobby.why());
     return true;

@@ -100,6 +100,21 @@ void SlotSession::report(const std::string& stage) {
     if (onStage) onStage(Director::getInstance()->getTotalTime(), stage);
 }
 
+bool SlotSession::stepUntil(const std::function<bool()>& done, double seconds) {
+    Director* director = Director::getInstance();
+    const double start = director->getTotalTime();
+    while (!done()) {
+        if (director->getTotalTime() - start > seconds || !stepFrame()) return false;
+    }
+    return true;
+}
+
+bool SlotSession::stepFor(double seconds) {
+    Director* director = Director::getInstance();
+    const double end = director->getTotalTime() + seconds;
+    return stepUntil([director, end] { return director->getTotalTime() >= end; }, seconds + 1);
+}
+
 bool SlotSession::stepFrame() {
     HttpClient* http = HttpClient::getInstance();
     SplashScene* splash = SplashScene::layerOf(Director::getInstance()->getRunningScene());

@@ -207,6 +207,11 @@ public:
     // flight, the next answer (so the game clock stands still while the server works); while a zip
     // download runs, frames without game time. False when the server does not answer in time.
     bool stepFrame();
+    // Steps (stepFrame) until the condition holds, within the game seconds; false when the time is
+    // up or a step fails.
+    bool stepUntil(const std::function<bool()>& done, double seconds);
+    // Steps for the game seconds.
+    bool stepFor(double seconds);
 
     // The symbol name of an id ("L1" .. "JL", "OB" for the orb, "??" outside).
     static const char* symbolName(int id);

@@ -31,21 +31,6 @@ constexpr double kPopupWaitSeconds = 5;
 
 double now() { return Director::getInstance()->getTotalTime(); }
 
-// Frames of the session until the condition holds, within the game seconds.
-bool stepUntil(SlotSession& session, const std::function<bool()>& done, double seconds) {
-    const double start = now();
-    while (!done()) {
-        if (now() - start > seconds || !session.stepFrame()) return false;
-    }
-    return true;
-}
-
-// Frames of the session for the game seconds.
-bool stepFor(SlotSession& session, double seconds) {
-    const double end = now() + seconds;
-    return stepUntil(session, [end] { return now() >= end; }, seconds + 1);
-}
-
 // The purchase-cancel offer among the parent's children.
 bool cancelOfferOn(Node* parent) {
     if (!parent) return false;
@@ -116,7 +101,7 @@ bool StorePlay::buyInStore(SlotSession& session, VipOfferLayer* store) {
     const PendingPurchase* granted = manager->book().find(number);
     if (granted && granted->state == PendingPurchase::State::Granted) {
         // The store closes by itself and opens nothing; the save reaches the server.
-        if (!stepUntil(session, [] { return VipOfferLayer::getInstance() == nullptr; }, kPopupWaitSeconds))
+        if (!session.stepUntil([] { return VipOfferLayer::getInstance() == nullptr; }, kPopupWaitSeconds))
             return player.fail("the VIP store did not close after its purchase");
         if (cancelOfferOn(parent)) return player.fail("the VIP store's purchase opened the purchase-cancel offer");
         keepLine(line);
@@ -146,9 +131,9 @@ bool tapThen(SlotSession& session, MenuItem* button, const std::string& name, co
              const std::string& stage) {
     std::string miss;
     if (!tapMenuItem(button, &miss)) return session.player().fail(name + " could not be tapped: " + miss);
-    if (!stepUntil(session, done, kPopupWaitSeconds))
+    if (!session.stepUntil(done, kPopupWaitSeconds))
         return session.player().fail(name + " was tapped, but " + stage + " did not come");
-    if (!stepFor(session, kAnimationSeconds)) return false;
+    if (!session.stepFor(kAnimationSeconds)) return false;
     session.report(name + ": " + stage);
     return true;
 }

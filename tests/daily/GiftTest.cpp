@@ -17,8 +17,8 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "state/CreditLedger.h"
-#include "store/StoreFixture.h"
 #include "support/ActionRecorder.h"
+#include "tests/daily/ScratchGiftFixture.h"
 
 namespace {
 
@@ -33,28 +33,13 @@ TEST(GiftRules, EveryDrawLandsOnOneOfTheSixteenPrizes) {
     EXPECT_EQ(giftAmount(100, 100000000), 1e10);
 }
 
-class GiftTest : public storetest::StoreTest {
+class GiftTest : public dailytest::ScratchGiftTest {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
-                                                                    engine::PlaceholderManifest::kFileName));
-        misses.clear();
+        ScratchGiftTest::SetUp();
         engine::Random::seed(41);
-        engine::UserDefault::getInstance()->setIntegerForKey("scratchs", 3);
-        engine::UserDefault::getInstance()->setDoubleForKey("LAST_FREE_SCRATCH_TIME", engine::Clock::time() + 10000.0);
         locationIndex = 2;
-        record.credits = 1000000;
         record.selectedBet = 100000;
-        scene = engine::Scene::create();
-        harness.runScene(scene);
-        setCreditBookingListener([this](double amount, kCreditAddFromType from, double) { bookings.push_back({amount, from}); });
-    }
-    void TearDown() override {
-        EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
-        engine::PlaceholderManifest::getInstance()->clear();
-        setCreditBookingListener(nullptr);
-        StoreTest::TearDown();
     }
 
     GiftUILayer* face(int type) {
@@ -70,17 +55,7 @@ protected:
         for (engine::MenuItem* box : pick->boxes) box->setTag(prize);
         return pick;
     }
-    double bookedAs(kCreditAddFromType from) const {
-        double sum = 0;
-        for (const auto& [amount, reason] : bookings)
-            if (reason == from) sum += amount;
-        return sum;
-    }
-
-    engine::PlaceholderMissRecorder misses;
     testsupport::ActionRecorder owner;
-    engine::Scene* scene = nullptr;
-    std::vector<std::pair<double, kCreditAddFromType>> bookings;
 };
 
 TEST_F(GiftTest, ACoinBoxPaysItsMultipleOfTheBetAndASecondTapDoesNothing) {

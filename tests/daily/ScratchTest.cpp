@@ -23,8 +23,8 @@
 #include "state/CreditLedger.h"
 #include "store/ShopLayer.h"
 #include "store/SpecialOfferLayer.h"
-#include "store/StoreFixture.h"
 #include "support/ActionRecorder.h"
+#include "tests/daily/ScratchGiftFixture.h"
 
 namespace {
 
@@ -98,30 +98,11 @@ TEST(ScratchRules, HappyTimeIsTwoOnlyOnAQuietWheelDay) {
 
 // ---- the layer ----------------------------------------------------------------------------------
 
-class ScratchLayerTest : public storetest::StoreTest {
+class ScratchLayerTest : public dailytest::ScratchGiftTest {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        ASSERT_TRUE(engine::PlaceholderManifest::getInstance()->load(std::string(SLOTGAME_RESOURCES_DIR) + "/" +
-                                                                    engine::PlaceholderManifest::kFileName));
-        misses.clear();
-        engine::UserDefault::getInstance()->setIntegerForKey("scratchs", 3);
-        // The free card is not due while the cards are played.
-        engine::UserDefault::getInstance()->setDoubleForKey("LAST_FREE_SCRATCH_TIME", engine::Clock::time() + 10000.0);
-        record.credits = 1000000;
-        scene = engine::Scene::create();
-        harness.runScene(scene);
-        setCreditBookingListener([this](double amount, kCreditAddFromType from, double) {
-            if (from == kCreditAddFromScratchCard) scratchBookings.push_back(amount);
-        });
+        ScratchGiftTest::SetUp();
         engine::clearShownMessageBoxes();
-    }
-    void TearDown() override {
-        // Every picture the cards, the offer and the popups they open ask for is in the manifest.
-        EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
-        engine::PlaceholderManifest::getInstance()->clear();
-        setCreditBookingListener(nullptr);
-        StoreTest::TearDown();
     }
 
     ScratchLayer* open(double value = -1.0) {
@@ -162,9 +143,6 @@ protected:
         return n;
     }
 
-    engine::PlaceholderMissRecorder misses;
-    engine::Scene* scene = nullptr;
-    std::vector<double> scratchBookings;
 };
 
 TEST_F(ScratchLayerTest, TheFirstCardsWinPrizeSixOnceEach) {
@@ -180,7 +158,7 @@ TEST_F(ScratchLayerTest, TheFirstCardsWinPrizeSixOnceEach) {
     EXPECT_EQ(padsShowing(layer, "150.0k"), 3);
     harness.stepSeconds(3.1);
 
-    EXPECT_EQ(scratchBookings, std::vector<double>{150000});
+    EXPECT_EQ(bookingsOf(kCreditAddFromScratchCard), std::vector<double>{150000});
     EXPECT_EQ(record.credits, 1150000);
     EXPECT_EQ(record.scratchCountUsed, 1);
     EXPECT_NE(ResultsShow::mInstance, nullptr);
@@ -188,7 +166,7 @@ TEST_F(ScratchLayerTest, TheFirstCardsWinPrizeSixOnceEach) {
     EXPECT_EQ(layer->countLabel->getString(), "0");
     harness.stepSeconds(1);
     drag(layer, 2);
-    EXPECT_EQ(scratchBookings.size(), 1u);
+    EXPECT_EQ(bookingsOf(kCreditAddFromScratchCard).size(), 1u);
     EXPECT_EQ(layer->touchListener, nullptr);
 }
 
@@ -202,7 +180,7 @@ TEST_F(ScratchLayerTest, ALosingCardIsDecidedAfterNineAndBookedWithNothing) {
     drag(layer, 1);  // the tenth touch, wherever it falls
     ASSERT_TRUE(layer->cardDecided());
     harness.stepSeconds(3.1);
-    EXPECT_EQ(scratchBookings, std::vector<double>{0});
+    EXPECT_EQ(bookingsOf(kCreditAddFromScratchCard), std::vector<double>{0});
     EXPECT_EQ(record.credits, 1000000);
     EXPECT_EQ(record.scratchCount, 1);
     EXPECT_EQ(record.scratchCountUsed, 1);
@@ -219,7 +197,7 @@ TEST_F(ScratchLayerTest, AScratchedCardCannotBeSavedByClosingRefreshingOrAVideo)
     // A video's fresh card: the scratched one stays spent and is booked with nothing.
     layer->AfterWatchRewardVideo();
     EXPECT_EQ(record.scratchCount, 3);
-    EXPECT_EQ(scratchBookings, std::vector<double>{0});
+    EXPECT_EQ(bookingsOf(kCreditAddFromScratchCard), std::vector<double>{0});
     ASSERT_EQ(engine::shownMessageBoxes().size(), 1u);
     EXPECT_EQ(engine::shownMessageBoxes()[0].message, "You got 1 scratcher successfully.");
 
@@ -227,7 +205,7 @@ TEST_F(ScratchLayerTest, AScratchedCardCannotBeSavedByClosingRefreshingOrAVideo)
     drag(layer, 2);
     EXPECT_EQ(record.scratchCount, 2);
     layer->onAction(nullptr, kActionClose, nullptr);
-    EXPECT_EQ(scratchBookings, (std::vector<double>{0, 0}));
+    EXPECT_EQ(bookingsOf(kCreditAddFromScratchCard), (std::vector<double>{0, 0}));
 
     // Closing: spent, booked, and the offer takes the layer's place.
     drag(layer, 2);
@@ -235,7 +213,7 @@ TEST_F(ScratchLayerTest, AScratchedCardCannotBeSavedByClosingRefreshingOrAVideo)
     engine::RefPtr<ScratchLayer> keep(layer);
     layer->onClose(nullptr);
     harness.stepSeconds(1.0);
-    EXPECT_EQ(scratchBookings, (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(bookingsOf(kCreditAddFromScratchCard), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(record.scratchCount, 1);
     EXPECT_EQ(record.scratchCountUsed, 3);
     EXPECT_EQ(layer->getParent(), nullptr);
@@ -278,7 +256,7 @@ TEST_F(ScratchLayerTest, AGiftCardPaysItsValueThroughItsOwnerOnce) {
     harness.stepSeconds(3.1);
     EXPECT_EQ(owner.codes, std::vector<int>{kActionCollect});
     EXPECT_EQ(ResultsShow::mInstance, nullptr);
-    EXPECT_EQ(scratchBookings, std::vector<double>{0});  // the gift pays it, not the card
+    EXPECT_EQ(bookingsOf(kCreditAddFromScratchCard), std::vector<double>{0});  // the gift pays it, not the card
     EXPECT_EQ(record.credits, 1000000);
     EXPECT_EQ(record.scratchCount, 0);
 

@@ -20,6 +20,7 @@ class ScratchSessionEndToEndTest : public testsupport::DevServerSuite {};
 
 TEST_F(ScratchSessionEndToEndTest, TwoOwnedCardsAreScratchedAndTheServerKeepsTheOutcome) {
     slottest::LocalSessionOptions local(server().baseUrl(), 0, 1, 77);
+    local.options.skipTutorial = true;  // the lobby's buttons, not the first-run tutorial
     SlotSession session(local.options);
     ASSERT_TRUE(session.startUp()) << session.error();
     GameData& d = session.record();
