@@ -52,6 +52,23 @@ constexpr int kSettleActionTag = 7301;
 constexpr float kSettleDelay = 3.0f;
 
 int scratchCount() { return _cData ? _cData->scratchCount : 0; }
+
+// A window under the card: its title over the value label, which it returns (empty).
+Label* infoWindow(Node* panel, const char* picture, const Vec2& at, const char* title, bool shadow) {
+    Sprite* window = Sprite::create(picture);
+    window->setPosition(at);
+    panel->addChild(window);
+    const Size w = window->getContentSize();
+    Label* titleLabel = Label::createWithTTF(title, kArialBlack, 40);
+    titleLabel->setTextColor(Color4B(124, 254, 252, 255));
+    if (shadow) titleLabel->enableShadow(Color4B(254, 247, 10, 255), Size(1, -1));
+    titleLabel->setPosition(Vec2(0.5f * w.width, 0.65f * w.height));
+    window->addChild(titleLabel);
+    Label* value = Label::createWithTTF("", kArial, 40);
+    value->setPosition(Vec2(0.5f * w.width, 0.35f * w.height));
+    window->addChild(value);
+    return value;
+}
 int tier() { return _cData ? _cData->scratch : 0; }
 
 }  // namespace
@@ -130,31 +147,9 @@ void ScratchLayer::build() {
     coverClip->addChild(cover);
     panel->addChild(coverClip);
 
-    Sprite* boost = Sprite::create("scratch/windows_boost_reward.png");
-    boost->setPosition(Vec2(358, 126));
-    panel->addChild(boost);
-    const Size b = boost->getContentSize();
-    Label* boostTitle = Label::createWithTTF("Boost rewards at:", kArialBlack, 40);
-    boostTitle->setTextColor(Color4B(124, 254, 252, 255));
-    boostTitle->enableShadow(Color4B(254, 247, 10, 255), Size(1, -1));
-    boostTitle->setPosition(Vec2(0.5f * b.width, 0.65f * b.height));
-    boost->addChild(boostTitle);
-    levelLabel = Label::createWithTTF("", kArial, 40);
-    levelLabel->setPosition(Vec2(0.5f * b.width, 0.35f * b.height));
-    boost->addChild(levelLabel);
+    levelLabel = infoWindow(panel, "scratch/windows_boost_reward.png", Vec2(358, 126), "Boost rewards at:", true);
     showLevel();
-
-    Sprite* cards = Sprite::create("scratch/windows_scatchars.png");
-    cards->setPosition(Vec2(1306, 126));
-    panel->addChild(cards);
-    const Size c = cards->getContentSize();
-    Label* cardsTitle = Label::createWithTTF("Scratchers", kArialBlack, 40);
-    cardsTitle->setTextColor(Color4B(124, 254, 252, 255));
-    cardsTitle->setPosition(Vec2(0.5f * c.width, 0.65f * c.height));
-    cards->addChild(cardsTitle);
-    countLabel = Label::createWithTTF("", kArial, 40);
-    countLabel->setPosition(Vec2(0.5f * c.width, 0.35f * c.height));
-    cards->addChild(countLabel);
+    countLabel = infoWindow(panel, "scratch/windows_scatchars.png", Vec2(1306, 126), "Scratchers", false);
     showCount(scratchCount());
 
     Sprite* closeNormal = Sprite::create("scratch/x_button_normal.png");

@@ -11,7 +11,6 @@
 #include "app/player/ScratchPlay.h"
 #include "app/player/SlotSession.h"
 #include "state/GameData.h"
-#include "state/ProfileSync.h"
 #include "support/DevServerFixture.h"
 
 namespace {
@@ -48,13 +47,8 @@ TEST_F(ScratchSessionEndToEndTest, TwoOwnedCardsAreScratchedAndTheServerKeepsThe
     rapidjson::Document user = slottest::serverUser(session.summary().playerId.empty() ? facebookId : session.summary().playerId);
     ASSERT_TRUE(user.IsObject() && user.HasMember("credit") && user["credit"].IsNumber());
     EXPECT_NEAR(user["credit"].GetDouble(), d.credits, 1e-3);
-    ASSERT_TRUE(user.HasMember("profile") && user["profile"].IsString());
     GameData stored;
-    GameData* mine = _cData;
-    _cData = &stored;
-    const ProfileDecodeResult decoded = applyProfileHex(user["profile"].GetString());
-    _cData = mine;
-    ASSERT_EQ(decoded, ProfileDecodeResult::Applied);
+    ASSERT_TRUE(slottest::decodeServerProfile(user, stored));
     EXPECT_EQ(stored.scratchCount, 0);
     EXPECT_EQ(stored.scratchCountUsed, 2);
 }

@@ -8,6 +8,8 @@
 
 #include "catalogue/ServerConfig.h"
 #include "engine/HttpClient.h"
+#include "state/GameData.h"
+#include "state/ProfileSync.h"
 #include "support/DevServerFixture.h"
 
 namespace slottest {
@@ -28,6 +30,20 @@ inline rapidjson::Document serverUser(const std::string& id) {
     rapidjson::Document doc;
     doc.Parse(body.c_str());
     return doc;
+}
+
+// The profile the server holds for a user answer, decoded into `stored` (the game's own record is
+// left as it is); false, with a test failure, when the answer holds no readable profile.
+inline bool decodeServerProfile(const rapidjson::Document& user, GameData& stored) {
+    const bool present = user.IsObject() && user.HasMember("profile") && user["profile"].IsString();
+    EXPECT_TRUE(present) << "the user answer holds no profile";
+    if (!present) return false;
+    GameData* mine = _cData;
+    _cData = &stored;
+    const ProfileDecodeResult decoded = applyProfileHex(user["profile"].GetString());
+    _cData = mine;
+    EXPECT_EQ(decoded, ProfileDecodeResult::Applied);
+    return decoded == ProfileDecodeResult::Applied;
 }
 
 }  // namespace slottest

@@ -153,15 +153,10 @@ TEST_F(StorePlayTest, TheSpin85TrioOfferIsWatchedOnceAndItsLeftColumnBoughtByThe
 
         // The server holds the credits, and its profile the purchase.
         rapidjson::Document user = slottest::serverUser(session.summary().playerId);
-        ASSERT_TRUE(user.IsObject() && user.HasMember("profile") && user["profile"].IsString());
-        ASSERT_TRUE(user.HasMember("credit") && user["credit"].IsNumber());
+        ASSERT_TRUE(user.IsObject() && user.HasMember("credit") && user["credit"].IsNumber());
         EXPECT_NEAR(user["credit"].GetDouble(), session.record().credits, 1e-3);
         GameData stored;
-        GameData* mine = _cData;
-        _cData = &stored;
-        const ProfileDecodeResult decoded = applyProfileHex(user["profile"].GetString());
-        _cData = mine;
-        ASSERT_EQ(decoded, ProfileDecodeResult::Applied);
+        ASSERT_TRUE(slottest::decodeServerProfile(user, stored));
         EXPECT_DOUBLE_EQ(stored.totalMoneySpent, bought ? 14.99 : 0);
         EXPECT_EQ(stored.scratchCount, session.record().scratchCount);
     }
