@@ -70,7 +70,6 @@
 
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
-#include "daily/GiftUILayer.h"
 #include "devserver/DevServer.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
@@ -129,16 +128,6 @@ bool parseInt(const char* text, long low, long high, long& out) {
     if (*end != '\0' || v < low || v > high) return false;
     out = v;
     return true;
-}
-
-// "gift: box 4, 25x scratch card, credit +2,500,000 gift game" (the box counted from 0).
-std::string describeGift(const GiftPickRecord& pick, double amount) {
-    static const char* const kKinds[3] = {"coins", "scratch card", "wheel"};
-    std::string line = "gift: box " + std::to_string(pick.slot);
-    if (pick.prize >= 0 && pick.prize < kGiftPrizes)
-        line += ", " + std::to_string(static_cast<int>(gift_rewards[pick.prize])) + "x " +
-                kKinds[static_cast<int>(gift_kinds[pick.prize])];
-    return line + ", " + BookingRecord::describe(amount, kCreditAddFromGiftGame);
 }
 
 // One line per stage of the start-up.
@@ -315,7 +304,7 @@ int main(int argc, char** argv) {
         session.onLuckyPick = [](const LuckyPickReport& pick) { std::printf("%s\n", LuckyWatch::describe(pick).c_str()); };
         session.onCredit = [](double amount, kCreditAddFromType from) {
             if (from == kCreditAddFromGiftGame) {
-                std::printf("%s\n", describeGift(lastGiftPick(), amount).c_str());
+                std::printf("%s\n", SlotSession::describeGift(lastGiftPick(), amount).c_str());
                 return;
             }
             if (amount != 0) std::printf("%s\n", BookingRecord::describe(amount, from).c_str());

@@ -15,6 +15,7 @@
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
 #include "daily/AchievementsLayer.h"
+#include "daily/GiftUILayer.h"
 #include "daily/LevelUpView.h"
 #include "daily/RiverUILayer.h"
 #include "engine/Director.h"
@@ -98,6 +99,15 @@ bool SlotSession::enterMachine() { return enterMachine(_options.machine); }
 
 void SlotSession::report(const std::string& stage) {
     if (onStage) onStage(Director::getInstance()->getTotalTime(), stage);
+}
+
+std::string SlotSession::describeGift(const GiftPickRecord& pick, double amount) {
+    static const char* const kKinds[3] = {"coins", "scratch card", "wheel"};
+    std::string line = "gift: box " + std::to_string(pick.slot);
+    if (pick.prize >= 0 && pick.prize < kGiftPrizes)
+        line += ", " + std::to_string(static_cast<int>(gift_rewards[pick.prize])) + "x " +
+                kKinds[static_cast<int>(gift_kinds[pick.prize])];
+    return line + ", " + BookingRecord::describe(amount, kCreditAddFromGiftGame);
 }
 
 bool SlotSession::stepUntil(const std::function<bool()>& done, double seconds) {

@@ -30,6 +30,8 @@
 #include "app/player/PlayerSession.h"
 #include "slot/math/SlotSymbols.h"
 
+struct GiftPickRecord;
+
 class GameControllerView;
 class LobbyPlay;
 namespace engine {
@@ -220,6 +222,9 @@ public:
     // The reward as one line of text ("level 3: credit +6,000 level-up, +5 VIP points, max bet
     // 12,500"; "river step 1 of 10: credit +200,000 river").
     static std::string describe(const SlotRewardReport& report);
+    // The winner face's booking of the gift's pick as one line ("gift: box 4, 25x scratch card,
+    // credit +2,500,000 gift game"; the box counted from 0).
+    static std::string describeGift(const GiftPickRecord& pick, double amount);
 
 private:
     bool fail(const std::string& why) { return _player.fail(why); }
