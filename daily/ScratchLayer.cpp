@@ -491,10 +491,11 @@ double ScratchLayer::getTimeToScratch() {
     const double remaining = due - now;
     if (remaining <= 0) {
         int happyTime = 4;
-        if (_cData) {
-            const int weekday = _cData->localTime.tm_wday;
-            happyTime = scratchHappyTime(weekday, _cData->mondaySlot, lighteningSecondsLeft(), wheelDaySecondsLeft());
-        }
+        // The weekday last stored, as it stands; the two countdowns (which store the time afresh)
+        // are read only on the wheel day.
+        if (_cData && _cData->localTime.tm_wday == _cData->mondaySlot)
+            happyTime = scratchHappyTime(_cData->localTime.tm_wday, _cData->mondaySlot, lighteningSecondsLeft(),
+                                         wheelDaySecondsLeft());
         gameserver::sendWithoutAnswer(gameserver::updateScratchTimeUrl(facebookId, happyTime));
         prefs->setDoubleForKey(kFreeScratchKey, now + kFreeScratchSeconds);
     }
