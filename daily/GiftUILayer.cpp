@@ -5,7 +5,6 @@
 #include <string>
 
 #include "catalogue/AssetAccess.h"
-#include "catalogue/CommonUtiles.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "catalogue/Rules.h"
@@ -23,6 +22,7 @@
 #include "slot/features/CoinRain.h"
 #include "state/CreditLedger.h"
 #include "state/GameData.h"
+#include "store/OfferPopup.h"
 
 using namespace engine;
 
@@ -453,12 +453,7 @@ void GiftUILayer::finishUIAction() { reportAndLeave(kActionFinish); }
 void GiftUILayer::onGetSpinning(Ref*) {
     if (leaving || finishing) return;
     finishing = true;
-    auto done = [this] { reportAndLeave(kActionCollect); };
-    if (popup && popup->getParent() && getParent()) {
-        CommonUtiles::animatePopupClose(popup, 0, CallFunc::create(done));
-    } else {
-        done();
-    }
+    offerpopup::closeThen(this, popup, [this] { reportAndLeave(kActionCollect); });
 }
 
 void GiftUILayer::onGetPlay(Ref*) { reportAndLeave(kActionPlay); }

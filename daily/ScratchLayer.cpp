@@ -31,6 +31,7 @@
 #include "state/ProfileSync.h"
 #include "state/WeekdayEvents.h"
 #include "store/AdsManager.h"
+#include "store/OfferPopup.h"
 #include "store/ShopLayer.h"
 
 using namespace engine;
@@ -439,20 +440,13 @@ void ScratchLayer::onClose(Ref*) {
         lobby->updateCredits();
         if (lobby->scratchButton) lobby->scratchButton->stopAllActions();
     }
-    auto done = [this] {
-        RefPtr<ScratchLayer> keep(this);
+    offerpopup::closeThenRemove(this, panel, [this] {
         if (Node* parent = getParent()) {
             ScratchOfferLayer* offer = ScratchOfferLayer::createScratch(-1.0);
             offer->owner = owner;
             parent->addChild(offer, 200);
         }
-        removeFromParentAndCleanup(true);
-    };
-    if (panel && getParent() && panel->getParent()) {
-        CommonUtiles::animatePopupClose(panel, 0, CallFunc::create(done));
-    } else {
-        done();
-    }
+    });
 }
 
 void ScratchLayer::onClickMoreCard(Ref*) {

@@ -14,6 +14,7 @@
 #include "state/GameData.h"
 #include "state/ProfileSync.h"
 #include "store/AdsManager.h"
+#include "store/OfferPopup.h"
 
 using namespace engine;
 
@@ -72,12 +73,7 @@ bool ScratchOfferLayer::init(double) {
 
 void ScratchOfferLayer::build() {
     const Size win = winSize;
-    Sprite* shade = Sprite::create("temno.png", Rect(0, 0, win.width, win.height));
-    MenuItemSprite* backdrop = MenuItemSprite::create(shade, nullptr);
-    backdrop->setPosition(Vec2(win.width / 2, win.height / 2));
-    Menu* backMenu = Menu::create(backdrop);
-    backMenu->setPosition(Vec2::ZERO);
-    addChild(backMenu);
+    offerpopup::addBackdrop(this);
 
     panel = Sprite::create("scratch_offer/so_back.png");
     panel->setScale(fScaleN);
@@ -158,14 +154,7 @@ void ScratchOfferLayer::AfterWatchRewardVideo() {
 void ScratchOfferLayer::onClose(Ref*) {
     if (closing) return;
     closing = true;
-    auto done = [this] {
-        RefPtr<ScratchOfferLayer> keep(this);
+    offerpopup::closeThenRemove(this, panel, [this] {
         if (owner) owner->onAction(this, kActionClose, nullptr);
-        removeFromParentAndCleanup(true);
-    };
-    if (panel && getParent()) {
-        CommonUtiles::animatePopupClose(panel, 0, CallFunc::create(done));
-    } else {
-        done();
-    }
+    });
 }
