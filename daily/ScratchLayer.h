@@ -102,8 +102,8 @@ public:
 private:
     void build();
     void refresh();
-    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
-    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void scratchAt(engine::Touch* touch);
     void revealWholeCard();
     void putPrizeOn(engine::Sprite* pad, int prize);

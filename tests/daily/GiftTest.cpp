@@ -60,6 +60,7 @@ protected:
 
 TEST_F(GiftTest, ACoinBoxPaysItsMultipleOfTheBetAndASecondTapDoesNothing) {
     GiftUILayer* pick = face(kGiftUIPick);
+    engine::RefPtr<GiftUILayer> keep(pick);  // looked at after it removed itself
     for (int slot = 0; slot < kGiftBoxes; ++slot) pick->boxes[slot]->setTag(slot == 4 ? 11 : 0);
     ASSERT_TRUE(harness.tap(pick->boxes[4]));
     EXPECT_EQ(pick->chosenPrize, 11);
@@ -89,6 +90,7 @@ TEST_F(GiftTest, AScratchCardPrizeAddsACardAndPlaysItOutByTouches) {
     harness.stepSeconds(1.6);
     auto* card = dynamic_cast<ScratchLayer*>(pick->childGame);
     ASSERT_NE(card, nullptr);
+    engine::RefPtr<ScratchLayer> keep(card);  // looked at after the gift removed it
     EXPECT_EQ(card->value, 2500000);
     EXPECT_EQ(record.scratchCount, 1);
     EXPECT_TRUE(owner.codes.empty());
