@@ -28,6 +28,7 @@
 #include "state/GameData.h"
 #include "store/SpecialOfferLayer.h"
 #include "store/TrioOfferLayer.h"
+#include "store/VipOfferLayer.h"
 
 using namespace engine;
 
@@ -209,6 +210,10 @@ bool LobbyPlay::closePopups() {
         } else if (TrioOfferLayer::getInstance()) {
             what = "the trio offer";
             gone = [] { return !TrioOfferLayer::getInstance(); };
+        } else if (VipOfferLayer::getInstance()) {
+            // The offer check of a signed-in player's lobby on its VIP-store days.
+            what = "the VIP store";
+            gone = [] { return !VipOfferLayer::getInstance(); };
         } else if (VideoLayer* notice = childOf<VideoLayer>(lobby)) {
             what = std::string("the video notice \"") + (notice->kind == 0 ? "unlocked" : "increase") + "\"";
             // A touch beside its button takes it away.
