@@ -138,4 +138,21 @@ void Transaction::commit() {
     _done = true;
 }
 
+Savepoint::Savepoint(Db& db) : _db(db) { Stmt(_db, "SAVEPOINT part").run(); }
+
+Savepoint::~Savepoint() {
+    if (!_done) {
+        try {
+            Stmt(_db, "ROLLBACK TO part").run();
+            Stmt(_db, "RELEASE part").run();
+        } catch (...) {
+        }
+    }
+}
+
+void Savepoint::keep() {
+    Stmt(_db, "RELEASE part").run();
+    _done = true;
+}
+
 }  // namespace devserver

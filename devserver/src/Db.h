@@ -103,4 +103,18 @@ private:
     bool _done = false;
 };
 
+// A part of an open transaction that can be undone on its own: SAVEPOINT … RELEASE, rolled
+// back to its start when left without keep() (by a refusal or an exception). What it keeps
+// lasts only when the enclosing transaction commits.
+class Savepoint {
+public:
+    explicit Savepoint(Db& db);
+    ~Savepoint();
+    void keep();
+
+private:
+    Db& _db;
+    bool _done = false;
+};
+
 }  // namespace devserver

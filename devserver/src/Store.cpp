@@ -6,7 +6,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -23,6 +29,11 @@ constexpr int kMaxListed = 50;  // gifts listed in one checkGift answer
 constexpr std::int64_t kTicketSeconds = 21600;
 // Arrays and objects nested in one another in a profile; the game's own profile nests a few deep.
 constexpr int kMaxProfileDepth = 512;
+// The log is copied into the database once it holds this many pages not yet copied (SQLite's
+// own default) ...
+constexpr int kCheckpointPages = 1000;
+// ... and, when it has grown this long, copied to its end so that it starts again.
+constexpr int kWalPagesLimit = 8 * kCheckpointPages;
 
 std::string fail(const std::string& why) { return JsonObject().add("flag", 0).add("error", why).str(); }
 std::string ok() { return JsonObject().add("flag", 1).str(); }
@@ -184,14 +195,27 @@ Params parseForm(const std::string& body) {
 Store::Store(const Options& options, Content& content, std::function<std::int64_t()> clock)
     : _options(options), _content(content), _clock(std::move(clock)) {}
 
+Store::~Store() { close(); }
+
 void Store::open(const std::string& dbPath) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    close();
+    std::lock_guard lock(_mutex);
+    // The server is the database's only user while it runs: a second server on the same
+    // directory is refused until the first stops.
+    _lockFd = ::open(dbPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (_lockFd < 0) throw DbError("cannot open " + dbPath + ": " + std::strerror(errno));
+    if (::flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(_lockFd);
+        _lockFd = -1;
+        throw DbError(err == EWOULDBLOCK ? dbPath + " is in use by another server"
+                                         : "cannot lock " + dbPath + ": " + std::strerror(err));
+    }
     _db.open(dbPath);
-    // The server is the database's only user while it runs: holding the file's locks for the
-    // whole session spares every transaction the lock and shared-memory calls of its start
-    // and end. A second server on the same directory is refused until the first stops.
-    _db.exec("PRAGMA locking_mode=EXCLUSIVE");
     _db.exec("PRAGMA journal_mode=WAL");
+    // A commit is written to the log before it is answered, so a server that is killed keeps
+    // it; the log is flushed to disk before it is copied into the database, so a crash of the
+    // machine cannot leave the database half copied.
     _db.exec("PRAGMA synchronous=NORMAL");
     _db.exec(R"SQL(
         CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL);
@@ -242,11 +266,166 @@ void Store::open(const std::string& dbPath) {
     )SQL");
     Stmt init(_db, "INSERT OR IGNORE INTO meta(key, value) VALUES('created_at', ?)");
     init.bind(1, _clock()).run();
+
+    // No commit copies the log into the database itself (that copy waits for the disk twice):
+    // the checkpoint thread does it on its own connection, while requests go on.
+    _checkpointDb.open(dbPath);
+    _checkpointDb.exec("PRAGMA synchronous=NORMAL");
+    sqlite3_wal_hook(_db.handle(), &Store::onCommit, this);
+    _walCopied = 0;
+    _checkpointDue = false;
+    _stopping = false;
+    _checkpointer = std::thread([this] { checkpointLoop(); });
+
+    {
+        std::lock_guard<std::mutex> queue(_queueMutex);
+        _accepting = true;
+    }
+    _databaseThread = std::thread([this] { databaseLoop(); });
 }
 
 void Store::close() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _db.close();
+    stopDatabaseThread();
+    stopCheckpoints();
+    std::lock_guard lock(_mutex);
+    _checkpointDb.close();
+    _db.close();  // the last connection copies what is left and removes the log
+    if (_lockFd >= 0) {
+        ::close(_lockFd);
+        _lockFd = -1;
+    }
+}
+
+void Store::stopCheckpoints() {
+    if (!_checkpointer.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(_checkpointMutex);
+        _stopping = true;
+    }
+    _checkpointWake.notify_one();
+    _checkpointer.join();
+}
+
+// Runs in every commit, under the store's lock: wakes the checkpoint thread once the log holds
+// enough pages that it has not copied yet.
+int Store::onCommit(void* self, sqlite3*, const char*, int walPages) {
+    auto* store = static_cast<Store*>(self);
+    int copied = store->_walCopied.load(std::memory_order_relaxed);
+    if (walPages < copied) copied = 0;  // the log has started again from its beginning
+    if (walPages - copied >= kCheckpointPages && !store->_checkpointDue.exchange(true)) {
+        { std::lock_guard<std::mutex> lock(store->_checkpointMutex); }
+        store->_checkpointWake.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void Store::checkpointLoop() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(_checkpointMutex);
+            _checkpointWake.wait(lock, [this] { return _checkpointDue.load() || _stopping; });
+            if (_stopping) return;
+        }
+        // A passive checkpoint copies what the log holds without holding up writers; the log
+        // goes on growing meanwhile.
+        int logPages = 0, copiedPages = 0;
+        auto copy = [&] {
+            return sqlite3_wal_checkpoint_v2(_checkpointDb.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                             &copiedPages);
+        };
+        int rc = copy();
+        // The log starts again from its beginning only when a write finds all of it copied,
+        // which steady writes never let happen. Once it has grown long, what was written during
+        // the copy is copied again while that shortens, and the database file is flushed, all
+        // with the writers going on; then the little that is left is copied with them held.
+        if (rc == SQLITE_OK && logPages >= kWalPagesLimit) {
+            for (int again = 0; again < 4 && rc == SQLITE_OK; ++again) {
+                const int before = logPages;
+                rc = copy();
+                if (logPages - before < kCheckpointPages / 8) break;
+            }
+            if (rc == SQLITE_OK) ::fdatasync(_lockFd);
+            std::lock_guard writers(_mutex);
+            if (rc == SQLITE_OK) rc = copy();
+        }
+        if (rc == SQLITE_OK) _walCopied.store(copiedPages, std::memory_order_relaxed);
+        _checkpointDue = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The database thread: calls wait in a queue; the thread takes all that are waiting, runs
+// them one after the other in one transaction, each in a savepoint of its own, commits, and
+// only then answers them. One commit serves them all, a page that several of them change is
+// written to the log once, and calls are served in the order they came.
+
+struct Store::Call {
+    explicit Call(const Work& w) : work(&w) {}
+    const Work* work;
+    std::string answer;
+    std::exception_ptr error;
+    std::binary_semaphore done{0};
+};
+
+std::string Store::inDatabase(const Work& work) {
+    Call call(work);
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        if (!_accepting) throw DbError("the database is not open");
+        _queue.push_back(&call);
+    }
+    _queueWake.notify_one();
+    call.done.acquire();
+    if (call.error) std::rethrow_exception(call.error);
+    return std::move(call.answer);
+}
+
+void Store::databaseLoop() {
+    std::vector<Call*> calls;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(_queueMutex);
+            _queueWake.wait(lock, [this] { return !_queue.empty() || !_accepting; });
+            if (_queue.empty()) return;  // closing, and every call answered
+            calls.swap(_queue);
+        }
+        runTogether(calls);
+        for (Call* call : calls) call->done.release();  // the caller may go on (and end the call) at once
+        calls.clear();
+    }
+}
+
+void Store::runTogether(const std::vector<Call*>& calls) {
+    std::lock_guard lock(_mutex);
+    try {
+        Transaction t(_db);
+        for (Call* call : calls) {
+            // A failure that ended the transaction (a full disk) leaves nothing to build on.
+            if (sqlite3_get_autocommit(_db.handle())) throw DbError("the transaction was rolled back");
+            try {
+                Savepoint part(_db);
+                call->answer = (*call->work)(part);
+            } catch (...) {
+                call->error = std::current_exception();
+            }
+        }
+        t.commit();
+    } catch (...) {
+        // Nothing of these calls is kept: none of them is answered as done.
+        const std::exception_ptr error = std::current_exception();
+        for (Call* call : calls)
+            if (!call->error) call->error = error;
+    }
+}
+
+void Store::stopDatabaseThread() {
+    if (!_databaseThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _accepting = false;
+    }
+    _queueWake.notify_one();
+    _databaseThread.join();
 }
 
 std::int64_t Store::meta(const std::string& key, std::int64_t fallback) {
@@ -386,18 +565,18 @@ int Store::friendCount(const std::string& id) {
     return q.step() ? static_cast<int>(q.getInt(0)) : 0;
 }
 
-// The opening most calls share: the id under `key` must be well formed; then, under the
-// store's lock and inside one transaction, the player must exist (for KnownPlayer) and `body`
-// runs with the id and the transaction. A body commits what it keeps; a refusal leaves the
-// transaction to roll back, so a refused call changes nothing.
+// The opening most calls share: the id under `key` must be well formed; then, on the database
+// thread and in a savepoint of its own, the player must exist (for KnownPlayer) and `body`
+// runs with the id and the savepoint. A body keeps what it changed; a refusal leaves the
+// savepoint to roll back, so a refused call changes nothing.
 template <class Body>
 std::string Store::forPlayer(const Params& p, const char* key, Need need, Body&& body) {
     const std::string* id = get(p, key);
     if (!id || !isValidId(*id)) return fail(std::string("missing or malformed ") + key);
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    if (need == Need::KnownPlayer && !playerExists(*id)) return fail("unknown player");
-    return body(*id, t);
+    return inDatabase([&](Savepoint& t) -> std::string {
+        if (need == Need::KnownPlayer && !playerExists(*id)) return fail("unknown player");
+        return body(*id, t);
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -478,9 +657,9 @@ std::string Store::userAnswer(const std::string& id) {
 // Players
 
 std::string Store::getUserInfo(const Params& p) {
-    return forPlayer(p, "id", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "id", Need::KnownPlayer, [&](const std::string& id, Savepoint& t) {
         std::string answer = userAnswer(id);
-        t.commit();
+        t.keep();
         return answer;
     });
 }
@@ -515,7 +694,7 @@ std::string Store::createUser(const Params& p) {
         if (v->size() <= 8 && std::all_of(v->begin(), v->end(), [](unsigned char c) { return std::isalpha(c); }))
             country = *v;
     }
-    return forPlayer(p, "username", Need::AnyId, [&](const std::string& username, Transaction& t) {
+    return forPlayer(p, "username", Need::AnyId, [&](const std::string& username, Savepoint& t) {
         // Registering an id that exists (a repeated request) gives the stored player unchanged.
         if (!playerExists(username)) {
             const std::int64_t now = _clock();
@@ -527,7 +706,7 @@ std::string Store::createUser(const Params& p) {
             ins.bind(10, now).bind(11, now).run();
         }
         std::string answer = userAnswer(username);
-        t.commit();
+        t.keep();
         return answer;
     });
 }
@@ -550,14 +729,14 @@ std::string Store::setUserInfo(const Params& p) {
     std::string why;
     if (!isValidProfile(*profile, _options.maxProfileHexChars, why)) return fail(why);
 
-    return forPlayer(p, "id", Need::AnyId, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "id", Need::AnyId, [&](const std::string& id, Savepoint& t) {
         Stmt u(_db,
                "UPDATE players SET vip_level = ?, vip_point = ?, level = ?, credit = ?, profile = ?, updated_at = ? "
                "WHERE id = ?");
         u.bind(1, *vipLevel).bind(2, *vipPoint).bind(3, *level).bind(4, *credit).bind(5, *profile);
         u.bind(6, _clock()).bind(7, id).run();
         if (_db.changes() == 0) return fail("unknown player");
-        t.commit();
+        t.keep();
         return ok();
     });
 }
@@ -587,7 +766,7 @@ std::string Store::updatePlayerWithFacebook(const Params& p) {
     const std::string* userName = get(p, "userName");
     if (!userId || !isValidId(*userId)) return fail("missing or malformed userId");
     if (!userName || !isValidName(*userName)) return fail("missing or malformed userName");
-    return forPlayer(p, "newId", Need::AnyId, [&](const std::string& newId, Transaction& t) {
+    return forPlayer(p, "newId", Need::AnyId, [&](const std::string& newId, Savepoint& t) {
         const std::int64_t now = _clock();
         if (!playerExists(newId)) {
             if (playerExists(*userId)) {
@@ -605,7 +784,7 @@ std::string Store::updatePlayerWithFacebook(const Params& p) {
         Stmt u(_db, "UPDATE players SET name = ?, social = 1, fb_status = 1, updated_at = ? WHERE id = ?");
         u.bind(1, *userName).bind(2, now).bind(3, newId).run();
         std::string answer = userAnswer(newId);
-        t.commit();
+        t.keep();
         return answer;
     });
 }
@@ -613,11 +792,11 @@ std::string Store::updatePlayerWithFacebook(const Params& p) {
 std::string Store::updateNickName(const Params& p) {
     const std::string* userName = get(p, "userName");
     if (!userName || !isValidName(*userName)) return fail("missing or malformed userName");
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint& t) {
         Stmt u(_db, "UPDATE players SET name = ?, updated_at = ? WHERE id = ?");
         u.bind(1, *userName).bind(2, _clock()).bind(3, id).run();
         if (_db.changes() == 0) return fail("unknown player");
-        t.commit();
+        t.keep();
         return ok();
     });
 }
@@ -682,7 +861,7 @@ std::optional<std::int64_t> dayOf(const Params& p) {
 }  // namespace
 
 std::string Store::dailyBonusStatus(const Params& p) {
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint& t) {
         const std::int64_t now = _clock();
         const auto d = daily(id, now);
         if (!d) return fail("unknown player");
@@ -694,7 +873,7 @@ std::string Store::dailyBonusStatus(const Params& p) {
                                  .add("dailyIndex", d->index)
                                  .add("dailyTime", collected ? std::max<std::int64_t>(0, d->readyAt - now) : 0)
                                  .str();
-        t.commit();
+        t.keep();
         return answer;
     });
 }
@@ -702,12 +881,12 @@ std::string Store::dailyBonusStatus(const Params& p) {
 std::string Store::readyDailyBonus(const Params& p) {
     const auto day = dayOf(p);
     if (!day) return fail("malformed index");
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint& t) {
         // The server's own clock decides; the call only confirms whether that day is ready.
         const auto d = daily(id, _clock());
         if (!d) return fail("unknown player");
         const bool ready = d->index == *day - 1 && d->status[static_cast<size_t>(*day - 1)] == '1';
-        t.commit();
+        t.keep();
         return ready ? ok() : fail("that day is not ready");
     });
 }
@@ -715,7 +894,7 @@ std::string Store::readyDailyBonus(const Params& p) {
 std::string Store::getDailyBonus(const Params& p) {
     const auto day = dayOf(p);
     if (!day) return fail("malformed index");
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint& t) {
         const std::int64_t now = _clock();
         auto d = daily(id, now);
         if (!d) return fail("unknown player");
@@ -724,7 +903,7 @@ std::string Store::getDailyBonus(const Params& p) {
         d->status[static_cast<size_t>(d->index)] = '2';
         Stmt u(_db, "UPDATE players SET daily_status = ?, daily_ready_at = ? WHERE id = ?");
         u.bind(1, d->status).bind(2, now + kDay).bind(3, id).run();
-        t.commit();
+        t.keep();
         return ok();
     });
 }
@@ -733,21 +912,21 @@ std::string Store::updateScratchTime(const Params& p) {
     const std::string* hours = get(p, "happyTime");
     const auto h = hours ? parseInt(*hours) : std::nullopt;
     if (!h || *h < 1 || *h > 48) return fail("malformed happyTime");
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint& t) {
         Stmt u(_db, "UPDATE players SET scratch_due = ? WHERE id = ?");
         u.bind(1, _clock() + *h * 3600).bind(2, id).run();
         if (_db.changes() == 0) return fail("unknown player");
-        t.commit();
+        t.keep();
         return ok();
     });
 }
 
 std::string Store::updateTicketTime(const Params& p) {
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint& t) {
         Stmt u(_db, "UPDATE players SET ticket_due = ? WHERE id = ?");
         u.bind(1, _clock() + kTicketSeconds).bind(2, id).run();
         if (_db.changes() == 0) return fail("unknown player");
-        t.commit();
+        t.keep();
         return ok();
     });
 }
@@ -758,27 +937,27 @@ std::string Store::updateTicketTime(const Params& p) {
 std::string Store::inviteFriend(const Params& p) {
     const std::string* friendId = get(p, "friendId");
     if (!friendId || !isValidId(*friendId)) return fail("missing or malformed friendId");
-    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Savepoint& t) {
         if (id == *friendId) return fail("a player cannot invite themselves");
         const std::int64_t now = _clock();
         Stmt ins(_db, "INSERT OR IGNORE INTO friends(a, b, created_at) VALUES(?, ?, ?)");
         ins.bind(1, id).bind(2, *friendId).bind(3, now).run();
         ins.reset();
         ins.bind(1, *friendId).bind(2, id).bind(3, now).run();
-        t.commit();
+        t.keep();
         return ok();
     });
 }
 
 std::string Store::findFriend(const Params& p) {
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction&) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint&) {
         // The answer's "flag" is the number of friends who play.
         return JsonObject().add("flag", friendCount(id)).str();
     });
 }
 
 std::string Store::getFriendInfo(const Params& p) {
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction&) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint&) {
         Stmt q(_db,
                "SELECT p.id, p.name FROM friends f JOIN players p ON p.id = f.b WHERE f.a = ? AND f.b <> f.a "
                "ORDER BY f.created_at, p.id LIMIT ?");
@@ -805,7 +984,7 @@ std::string Store::sendGift(const Params& p) {
     const auto amount = amountText ? parseInt(*amountText) : std::nullopt;
     if (!type || *type < 1 || *type > 4) return fail("malformed type");
     if (!amount || *amount < 0 || *amount > 100000000) return fail("malformed amount");
-    return forPlayer(p, "sender", Need::KnownPlayer, [&](const std::string& sender, Transaction& t) {
+    return forPlayer(p, "sender", Need::KnownPlayer, [&](const std::string& sender, Savepoint& t) {
         if (sender == *receiver) return fail("a player cannot send a gift to themselves");
         if (!playerExists(*receiver)) return fail("unknown player");
         {
@@ -819,13 +998,13 @@ std::string Store::sendGift(const Params& p) {
                  "INSERT OR IGNORE INTO gifts(sender, receiver, kind, amount, day, sent_at) VALUES(?, ?, ?, ?, ?, ?)");
         ins.bind(1, sender).bind(2, *receiver).bind(3, *type).bind(4, *amount).bind(5, now / kDay).bind(6, now).run();
         if (_db.changes() == 0) return fail("gift already sent today");
-        t.commit();
+        t.keep();
         return ok();
     });
 }
 
 std::string Store::checkGift(const Params& p) {
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction&) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint&) {
         Stmt q(_db,
                "SELECT g.id, g.sender, COALESCE(s.name, 'guest' || g.sender), g.kind, g.amount FROM gifts g "
                "LEFT JOIN players s ON s.id = g.sender WHERE g.receiver = ? AND g.claimed_at IS NULL "
@@ -850,7 +1029,7 @@ std::string Store::checkGift(const Params& p) {
 }
 
 std::string Store::getGiftCount(const Params& p) {
-    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Transaction&) {
+    return forPlayer(p, "userId", Need::AnyId, [&](const std::string& id, Savepoint&) {
         Stmt q(_db, "SELECT COUNT(*) FROM gifts WHERE receiver = ? AND claimed_at IS NULL");
         q.bind(1, id);
         return JsonObject().add("flag", q.step() ? q.getInt(0) : 0).str();
@@ -864,26 +1043,26 @@ std::string Store::getGift(const Params& p) {
     // The game names only the gift; when a client also names the player, it must be the receiver.
     const std::string* userId = get(p, "userId");
     if (userId && !isValidId(*userId)) return fail("malformed userId");
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    if (userId) {
-        Stmt u(_db, "UPDATE gifts SET claimed_at = ? WHERE id = ? AND claimed_at IS NULL AND receiver = ?");
-        u.bind(1, _clock()).bind(2, *giftId).bind(3, *userId).run();
-    } else {
-        Stmt u(_db, "UPDATE gifts SET claimed_at = ? WHERE id = ? AND claimed_at IS NULL");
-        u.bind(1, _clock()).bind(2, *giftId).run();
-    }
-    if (_db.changes() == 0) return fail("no such gift waiting");
-    Stmt q(_db, "SELECT kind, amount FROM gifts WHERE id = ?");
-    q.bind(1, *giftId);
-    std::string answer = q.step() ? JsonObject().add("flag", 1).add("gift", q.getInt(0)).add("amount", q.getInt(1)).str()
-                                  : ok();
-    t.commit();
-    return answer;
+    return inDatabase([&](Savepoint& t) -> std::string {
+        if (userId) {
+            Stmt u(_db, "UPDATE gifts SET claimed_at = ? WHERE id = ? AND claimed_at IS NULL AND receiver = ?");
+            u.bind(1, _clock()).bind(2, *giftId).bind(3, *userId).run();
+        } else {
+            Stmt u(_db, "UPDATE gifts SET claimed_at = ? WHERE id = ? AND claimed_at IS NULL");
+            u.bind(1, _clock()).bind(2, *giftId).run();
+        }
+        if (_db.changes() == 0) return fail("no such gift waiting");
+        Stmt q(_db, "SELECT kind, amount FROM gifts WHERE id = ?");
+        q.bind(1, *giftId);
+        std::string answer =
+            q.step() ? JsonObject().add("flag", 1).add("gift", q.getInt(0)).add("amount", q.getInt(1)).str() : ok();
+        t.keep();
+        return answer;
+    });
 }
 
 std::string Store::checkBank(const Params& p) {
-    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string&, Transaction&) {
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string&, Savepoint&) {
         // The server keeps no deposits of its own for the bank: nothing is added.
         return JsonObject().add("flag", 1).add("result", 0).str();
     });
@@ -899,20 +1078,20 @@ std::string Store::updateTournament(const Params& p) {
     const auto bet = betText ? parseNumber(*betText) : std::nullopt;
     if (!avg || *avg < 0 || *avg > 1e12) return fail("malformed avg_bet");
     if (!bet || *bet < 0 || *bet > 1e12) return fail("malformed betNow");
-    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Savepoint& t) {
         const std::int64_t now = _clock();
         settleTournaments(now);
         const std::int64_t r = round(now);
         joinTournament(id, r, now);
         Stmt u(_db, "UPDATE tournament_entries SET score = score + ?, avg_bet = ? WHERE round = ? AND player = ?");
         u.bind(1, std::floor(*bet)).bind(2, *avg).bind(3, r).bind(4, id).run();
-        t.commit();
+        t.keep();
         return ok();
     });
 }
 
 std::string Store::getTournamentInfo(const Params& p) {
-    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Savepoint& t) {
         const std::int64_t now = _clock();
         settleTournaments(now);
         const std::int64_t r = round(now);
@@ -938,7 +1117,7 @@ std::string Store::getTournamentInfo(const Params& p) {
             o.addStringOrNull("photo_" + n, photoUrl(player, q.getInt(2) != 0));
         }
         o.add("myOrder", myOrder);
-        t.commit();
+        t.keep();
         return o.str();
     });
 }
@@ -950,7 +1129,7 @@ std::string Store::checkWinner(const Params& p) {
     const std::string* locationText = get(p, "location");
     const auto row = locationText ? parseInt(*locationText) : std::nullopt;
     if (!row || *row < 0 || *row >= kLocationRows || kRowKind[*row] < 0) return fail("malformed location");
-    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Transaction& t) {
+    return forPlayer(p, "userId", Need::KnownPlayer, [&](const std::string& id, Savepoint& t) {
         const std::int64_t now = _clock();
         std::int64_t since = meta("created_at", now);
         {
@@ -967,7 +1146,7 @@ std::string Store::checkWinner(const Params& p) {
             std::min(j.trigger, j.minTrigger + j.rate * static_cast<double>(std::max<std::int64_t>(0, now - since)));
         Stmt ins(_db, "INSERT INTO jackpot_wins(location, player, amount, won_at) VALUES(?, ?, ?, ?)");
         ins.bind(1, *row).bind(2, id).bind(3, std::round(value)).bind(4, now).run();
-        t.commit();
+        t.keep();
         return ok();
     });
 }
@@ -978,23 +1157,24 @@ std::string Store::getWinner(const Params& p) {
     const auto n = locationText ? parseInt(*locationText) : std::nullopt;
     if (!n || *n < 1 || *n > kLocationRows) return fail("malformed location");
     const int row = static_cast<int>(*n - 1);
-    std::lock_guard<std::mutex> lock(_mutex);
-    JsonObject o;
-    o.add("flag", 1);
-    Stmt q(_db,
-           "SELECT w.player, w.amount, p.name, COALESCE(p.social, 0) FROM jackpot_wins w LEFT JOIN players p "
-           "ON p.id = w.player WHERE w.location = ? ORDER BY w.id DESC LIMIT 1");
-    q.bind(1, row);
-    if (q.step()) {
-        const std::string player = q.getText(0);
-        o.add("winner", player);
-        if (q.isNull(2)) o.addNull("winner_name");
-        else o.add("winner_name", q.getText(2));
-        o.addStringOrNull("winner_photo", photoUrl(player, q.getInt(3) != 0));
-        o.add("win_amount", q.getDouble(1));
-    }
-    o.add("targetValue", jackpotOf(row).trigger);
-    return o.str();
+    return inDatabase([&](Savepoint&) {
+        JsonObject o;
+        o.add("flag", 1);
+        Stmt q(_db,
+               "SELECT w.player, w.amount, p.name, COALESCE(p.social, 0) FROM jackpot_wins w LEFT JOIN players p "
+               "ON p.id = w.player WHERE w.location = ? ORDER BY w.id DESC LIMIT 1");
+        q.bind(1, row);
+        if (q.step()) {
+            const std::string player = q.getText(0);
+            o.add("winner", player);
+            if (q.isNull(2)) o.addNull("winner_name");
+            else o.add("winner_name", q.getText(2));
+            o.addStringOrNull("winner_photo", photoUrl(player, q.getInt(3) != 0));
+            o.add("win_amount", q.getDouble(1));
+        }
+        o.add("targetValue", jackpotOf(row).trigger);
+        return o.str();
+    });
 }
 
 std::string Store::getWinnerList(const Params& p) {
@@ -1004,60 +1184,63 @@ std::string Store::getWinnerList(const Params& p) {
         if (!n || *n < 1 || *n > kLocationRows) return fail("malformed location_num");
         count = *n;
     }
-    std::lock_guard<std::mutex> lock(_mutex);
-    JsonObject o;
-    o.add("flag", 1);
-    Stmt q(_db,
-           "SELECT w.location, COALESCE(p.name, 'guest' || w.player) FROM jackpot_wins w LEFT JOIN players p "
-           "ON p.id = w.player WHERE w.id IN (SELECT MAX(id) FROM jackpot_wins GROUP BY location) "
-           "AND w.location < ? ORDER BY w.location");
-    q.bind(1, count);
-    while (q.step()) o.add("winner" + std::to_string(q.getInt(0) + 1), q.getText(1));
-    return o.str();
+    return inDatabase([&](Savepoint&) {
+        JsonObject o;
+        o.add("flag", 1);
+        Stmt q(_db,
+               "SELECT w.location, COALESCE(p.name, 'guest' || w.player) FROM jackpot_wins w LEFT JOIN players p "
+               "ON p.id = w.player WHERE w.id IN (SELECT MAX(id) FROM jackpot_wins GROUP BY location) "
+               "AND w.location < ? ORDER BY w.location");
+        q.bind(1, count);
+        while (q.step()) o.add("winner" + std::to_string(q.getInt(0) + 1), q.getText(1));
+        return o.str();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
 // The social network stand-in
 
 void Store::addSocialUser(const std::string& token, const std::string& id, const std::string& name) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    Stmt del(_db, "DELETE FROM social_users WHERE token = ? OR id = ?");
-    del.bind(1, token).bind(2, id).run();
-    Stmt ins(_db, "INSERT INTO social_users(token, id, name) VALUES(?, ?, ?)");
-    ins.bind(1, token).bind(2, id).bind(3, name).run();
-    t.commit();
+    inDatabase([&](Savepoint& t) {
+        Stmt del(_db, "DELETE FROM social_users WHERE token = ? OR id = ?");
+        del.bind(1, token).bind(2, id).run();
+        Stmt ins(_db, "INSERT INTO social_users(token, id, name) VALUES(?, ?, ?)");
+        ins.bind(1, token).bind(2, id).bind(3, name).run();
+        t.keep();
+        return std::string();
+    });
 }
 
 std::optional<std::string> Store::socialMe(const std::string& token) {
     if (token.empty() || token.size() > 512) return std::nullopt;
-    std::lock_guard<std::mutex> lock(_mutex);
-    Transaction t(_db);
-    Stmt q(_db, "SELECT id, name FROM social_users WHERE token = ?");
-    q.bind(1, token);
-    std::string id, name;
-    if (q.step()) {
-        id = q.getText(0);
-        name = q.getText(1);
-    } else {
-        // A token seen for the first time gets a user of its own.
-        Stmt next(_db, "SELECT COALESCE(MAX(seq), 0) + 1 FROM social_users");
-        const std::int64_t seq = next.step() ? next.getInt(0) : 1;
-        id = std::to_string(100000000000000LL + seq);
-        name = "Social Player " + std::to_string(seq);
-        Stmt ins(_db, "INSERT INTO social_users(token, id, name) VALUES(?, ?, ?)");
-        ins.bind(1, token).bind(2, id).bind(3, name).run();
-    }
-    t.commit();
-    return JsonObject().add("id", id).add("name", name).str();
+    return inDatabase([&](Savepoint& t) {
+        Stmt q(_db, "SELECT id, name FROM social_users WHERE token = ?");
+        q.bind(1, token);
+        std::string id, name;
+        if (q.step()) {
+            id = q.getText(0);
+            name = q.getText(1);
+        } else {
+            // A token seen for the first time gets a user of its own.
+            Stmt next(_db, "SELECT COALESCE(MAX(seq), 0) + 1 FROM social_users");
+            const std::int64_t seq = next.step() ? next.getInt(0) : 1;
+            id = std::to_string(100000000000000LL + seq);
+            name = "Social Player " + std::to_string(seq);
+            Stmt ins(_db, "INSERT INTO social_users(token, id, name) VALUES(?, ?, ?)");
+            ins.bind(1, token).bind(2, id).bind(3, name).run();
+        }
+        t.keep();
+        return JsonObject().add("id", id).add("name", name).str();
+    });
 }
 
 bool Store::hasPicture(const std::string& id) {
     if (!isValidId(id)) return false;
-    std::lock_guard<std::mutex> lock(_mutex);
-    Stmt q(_db, "SELECT 1 FROM social_users WHERE id = ?1 UNION SELECT 1 FROM players WHERE id = ?1");
-    q.bind(1, id);
-    return q.step();
+    return !inDatabase([&](Savepoint&) {
+               Stmt q(_db, "SELECT 1 FROM social_users WHERE id = ?1 UNION SELECT 1 FROM players WHERE id = ?1");
+               q.bind(1, id);
+               return std::string(q.step() ? "1" : "");
+           }).empty();
 }
 
 }  // namespace devserver

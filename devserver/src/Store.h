@@ -2,12 +2,17 @@
 // The game server's calls on top of the database. Every operation takes the request's
 // parameters (already percent-decoded) and returns the JSON text of the answer. Bad input
 // is answered with {"flag":0,"error":...}; nothing here throws for bad input.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Content.h"
 #include "Db.h"
@@ -20,6 +25,9 @@ using Params = std::map<std::string, std::string>;
 class Store {
 public:
     Store(const Options& options, Content& content, std::function<std::int64_t()> clock);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
 
     // Opens or creates the database in the data directory.
     void open(const std::string& dbPath);
@@ -92,12 +100,45 @@ private:
     std::string photoUrl(const std::string& id, bool social) const;
     std::int64_t meta(const std::string& key, std::int64_t fallback);
 
+    // Every use of the database runs on the database thread (see Store.cpp): `work` runs there,
+    // in a savepoint of its own, and its answer comes back once what it kept is committed. An
+    // exception thrown by `work`, or a commit that fails, is thrown here.
+    using Work = std::function<std::string(Savepoint&)>;
+    struct Call;
+    std::string inDatabase(const Work& work);
+    void databaseLoop();
+    void runTogether(const std::vector<Call*>& calls);
+    void stopDatabaseThread();
+
+    // The write-ahead log is copied into the database by a thread of its own, on its own
+    // connection, so that no request waits for that copy and its flushes to disk.
+    static int onCommit(void* store, sqlite3* db, const char* name, int walPages);
+    void checkpointLoop();
+    void stopCheckpoints();
+
     const Options& _options;
     Content& _content;
     std::function<std::int64_t()> _clock;
     std::string _baseUrl;
     Db _db;
+    // Held by the database thread while it runs calls, and by the checkpoint thread while it
+    // copies the end of the log with the writers held.
     std::mutex _mutex;
+
+    std::mutex _queueMutex;
+    std::condition_variable _queueWake;
+    std::vector<Call*> _queue;
+    bool _accepting = false;  // between open() and close()
+    std::thread _databaseThread;
+
+    int _lockFd = -1;  // held for the session: one server per database
+    Db _checkpointDb;
+    std::thread _checkpointer;
+    std::mutex _checkpointMutex;
+    std::condition_variable _checkpointWake;
+    std::atomic<bool> _checkpointDue{false};
+    std::atomic<int> _walCopied{0};  // log pages the last checkpoint found copied
+    bool _stopping = false;
 };
 
 // Parameter helpers, shared with the HTTP layer and the tests.
