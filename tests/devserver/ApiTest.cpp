@@ -1,11 +1,15 @@
 // The game server's calls over real HTTP on loopback, with cpp-httplib's client.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ServerTestSupport.h"
@@ -237,6 +241,38 @@ TEST_F(ServerTest, GiftIsSentOnceADayAndClaimedOnce) {
     EXPECT_EQ(api->call("getGiftCount?userId=200").flag(), 1);
 }
 
+// Calls that arrive at once are answered together; each is still kept or refused on its own.
+TEST_F(ServerTest, CallsArrivingAtOnceAreEachKeptOrRefusedOnTheirOwn) {
+    constexpr int kPlayers = 16, kRounds = 20;
+    for (int i = 0; i < kPlayers; ++i) ASSERT_TRUE(api->createGuest(std::to_string(500 + i)).ok());
+    ASSERT_TRUE(api->call("inviteFriend?userId=500&friendId=501").ok());
+    ASSERT_TRUE(api->call("sendGift?sender=500&receiver=501&type=2&amount=5000").ok());
+    const long long giftId = api->call("checkGift?userId=501").integer("id1");
+
+    std::atomic<int> claimed{0}, wrong{0};
+    std::vector<std::thread> players;
+    for (int i = 0; i < kPlayers; ++i)
+        players.emplace_back([&, i] {
+            Api mine(server);
+            const std::string id = std::to_string(500 + i);
+            for (int k = 0; k < kRounds; ++k) {
+                if (!mine.upload(id, hex("{\"player\":" + id + ",\"upload\":" + std::to_string(k) + "}")).ok()) ++wrong;
+                if (mine.upload("9" + id, hex("{}")).flag() != 0) ++wrong;  // nobody: refused
+                if (mine.call("getGift?id=" + std::to_string(giftId)).ok()) ++claimed;
+            }
+        });
+    for (auto& t : players) t.join();
+
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(claimed.load(), 1);
+    for (int i = 0; i < kPlayers; ++i) {
+        const std::string id = std::to_string(500 + i);
+        EXPECT_EQ(api->call("getUserInfo?Version=1&id=" + id).str("profile"),
+                  hex("{\"player\":" + id + ",\"upload\":" + std::to_string(kRounds - 1) + "}"));
+        EXPECT_EQ(api->call("getUserInfo?Version=1&id=9" + id).flag(), 0);
+    }
+}
+
 TEST_F(ServerTest, DailyCalendarAdvancesOnceADayOfTheServerClock) {
     ASSERT_TRUE(api->createGuest("42").ok());
     auto status = [&] { return api->call("dailyBonusStatus?Version=1&userId=42"); };
@@ -431,6 +467,76 @@ TEST(ServerLifecycle, SecondStartOnTheSameDataDirectoryKeepsEverything) {
         EXPECT_EQ(api.call("findFriend?userId=7").flag(), 1);
         (void)firstPort;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A server killed while players upload keeps every upload it answered as done.
+TEST(ServerLifecycle, AKilledServerKeepsEveryAcknowledgedUpload) {
+    const auto dir = std::filesystem::temp_directory_path() / ("devserver-kill-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    devserver::Options options;
+    options.dataDir = dir.string();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        devserver::DevServer server(options);
+        const int port = server.start() ? server.port() : -1;
+        if (::write(fds[1], &port, sizeof port) != sizeof port) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    int port = -1;
+    const bool told = ::read(fds[0], &port, sizeof port) == sizeof port;
+    ::close(fds[0]);
+    if (!told || port <= 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        FAIL() << "the server did not start";
+    }
+
+    constexpr int kPlayers = 8;
+    auto profile = [](int player, int upload) {
+        return hex("{\"player\":" + std::to_string(player) + ",\"upload\":" + std::to_string(upload) + "}");
+    };
+    std::atomic<bool> killed{false};
+    std::vector<std::atomic<int>> acknowledged(kPlayers);
+    std::vector<std::thread> players;
+    for (int i = 0; i < kPlayers; ++i)
+        players.emplace_back([&, i] {
+            Api api(port);
+            if (!api.createGuest(std::to_string(700 + i)).ok()) return;
+            for (int k = 1; !killed; ++k) {
+                if (!api.upload(std::to_string(700 + i), profile(i, k)).ok()) return;
+                acknowledged[i] = k;
+            }
+        });
+    // Kill it while every player is still uploading.
+    for (int waited = 0; waited < 1000; ++waited) {
+        bool all = true;
+        for (auto& a : acknowledged) all = all && a >= 20;
+        if (all) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    killed = true;
+    ::waitpid(child, nullptr, 0);
+    for (auto& t : players) t.join();
+
+    devserver::DevServer again(options);
+    ASSERT_TRUE(again.start()) << again.lastError();
+    Api api(again);
+    for (int i = 0; i < kPlayers; ++i) {
+        const int last = acknowledged[i];
+        ASSERT_GE(last, 20) << "player " << i;
+        // The upload in flight when the server died may have been kept too.
+        const std::string stored = api.call("getUserInfo?Version=1&id=" + std::to_string(700 + i)).str("profile");
+        EXPECT_TRUE(stored == profile(i, last) || stored == profile(i, last + 1)) << "player " << i << " acknowledged "
+                                                                                  << last;
+    }
+    again.stop();
     std::filesystem::remove_all(dir);
 }
 

@@ -53,7 +53,8 @@ struct Answer {
 
 class Api {
 public:
-    explicit Api(const devserver::DevServer& server) : _client("127.0.0.1", server.port()) {
+    explicit Api(const devserver::DevServer& server) : Api(server.port()) {}
+    explicit Api(int port) : _client("127.0.0.1", port) {
         _client.set_connection_timeout(5, 0);
         _client.set_read_timeout(10, 0);
     }
