@@ -1,6 +1,7 @@
 #include "bonus/BonusGames.h"
 
 #include "bonus/BonusBoxScenes.h"
+#include "bonus/BonusOceanReefScene.h"
 #include "bonus/BonusPalmScenes.h"
 #include "bonus/BonusQuestionMarkScenes.h"
 #include "bonus/BonusRingScenes.h"
@@ -24,6 +25,7 @@ Scene* makeBonusScene(int kind, BonusGameType type) {
         case kMachineLasVegas: return BonusVelvaroScene::scene(type);
         case kMachineTreasureMountain: return BonusAncientVolcanoScene::scene(type);
         case kMachineRubies: return BonusJungleVillageScene::scene(type);
+        case kMachinePearlReef: return BonusOceanReefScene::scene(type);
         case kMachineArabianNight: return BonusAladdinCaveScene::scene(type);
         case kMachineAlice: return BonusAliceScene::scene(type);
         case kMachineWishingHalls: return BonusEnchantedLakeScene::scene(type);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bonus/BonusOceanReefScene.h"
 #include "bonus/BonusRingScenes.h"
 #include "engine/Director.h"
 #include "engine/SpriteFrameCache.h"
@@ -63,9 +64,9 @@ bool ZVOribitsMovement::init(int orbit, const Size& size, int ownerKind) {
 OrbitParticleScene* ZVOribitsMovement::sceneOfKind(int ownerKind) {
     switch (ownerKind) {
         case kOrbitOwnerEnchantedLake: return BonusEnchantedLakeScene::sharedScene();
+        case kOrbitOwnerOceanReef: return BonusOceanReefScene::sharedBonusGame();
         case kOrbitOwnerDuvudiv: return BonusDuvudivScene::sharedScene();
         case kOrbitOwnerPeter: return BonusPeterScene::sharedScene();
-        // The oyster reef's scene (kOrbitOwnerOceanReef, sharedBonusGame) is still to come.
         default: return nullptr;
     }
 }

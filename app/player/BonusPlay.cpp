@@ -67,6 +67,7 @@ bool BonusWatch::observe(const GameData& d, double now) {
         _failure.clear();
         _report = BonusReport{};
         takeBonusCatchLines();  // nothing of an earlier scene
+        takeBonusDragLines();
         _report.spin = _spin;
         _report.forced = _forced;
         _report.machine = locationIndex;
@@ -105,6 +106,7 @@ bool BonusWatch::observe(const GameData& d, double now) {
         }
         if (_sceneSeen && !_sceneGone && d.credits != _report.creditsBefore) _report.creditsMovedDuringScene = true;
         for (std::string& line : takeBonusCatchLines()) _report.catches.push_back(std::move(line));
+        for (std::string& line : takeBonusDragLines()) _report.catches.push_back(std::move(line));
     }
 
     const bool back = _sceneGone && d.gameState != kGameStateBonusGame;

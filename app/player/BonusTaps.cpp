@@ -147,6 +147,8 @@ bool tapBonusWaitingPopup(std::string* miss) {
         if (!pick.line.empty()) catchLines.push_back(std::move(pick.line));
         return true;
     }
+    if (tapBonusDrag(miss)) return true;
+    if (miss && !miss->empty()) return false;
     // A ring-catch scene looked at now and then still catches what flies through a ring then.
     return tapBonusCatch(miss);
 }

@@ -114,6 +114,11 @@ bool dailyPopupOnTop();
 // paid (or the end, or a miss); takeBonusCatchLines hands the notes over once.
 bool tapBonusCatch(std::string* miss);
 std::vector<std::string> takeBonusCatchLines();
+// A bonus scene played by drags (DragTaps.cpp): the oyster scene's seahorse dragged into the next
+// oyster in turn once the scene takes touches, noted with what the feeding pays; takeBonusDragLines
+// hands the notes over once.
+bool tapBonusDrag(std::string* miss);
+std::vector<std::string> takeBonusDragLines();
 
 // ---- what the areas' screens look like to a player ----
 

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "BonusTestSupport.h"
+#include "bonus/BonusOceanReefScene.h"
 #include "bonus/BonusPalmScenes.h"
 #include "bonus/BonusQuestionMarkScenes.h"
 #include "bonus/BonusFruitScenes.h"
@@ -32,6 +33,7 @@ TEST_F(BonusSceneTest, EachKindGetsItsSceneAndTheOthersTheStandIn) {
         {kMachineRapunzel, typeid(BonusChameleonScene).name()},
         {kMachineRubies, typeid(BonusJungleVillageScene).name()},
         {kMachineTreasureMountain, typeid(BonusAncientVolcanoScene).name()},
+        {kMachinePearlReef, typeid(BonusOceanReefScene).name()},
         {kMachineArabianNight, typeid(BonusAladdinCaveScene).name()},
         {kMachineAlice, typeid(BonusAliceScene).name()},
         {kMachineBeauty, ""},
