@@ -8,6 +8,7 @@
 #include "bonus/BonusFruitScenes.h"
 #include "bonus/BonusRigScenes.h"
 #include "bonus/BonusSmashGeneral.h"
+#include "bonus/BonusWaveScenes.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Rules.h"
 #include "engine/Director.h"
@@ -26,6 +27,8 @@ Scene* makeBonusScene(int kind, BonusGameType type) {
         case kMachineTreasureMountain: return BonusAncientVolcanoScene::scene(type);
         case kMachineRubies: return BonusJungleVillageScene::scene(type);
         case kMachinePearlReef: return BonusOceanReefScene::scene(type);
+        case kMachineSandDollar: return BonusBlueLagoonScene::scene(type);
+        case kMachineBeauty: return BonusBeautyScene::scene(type);
         case kMachineArabianNight: return BonusAladdinCaveScene::scene(type);
         case kMachineAlice: return BonusAliceScene::scene(type);
         case kMachineWishingHalls: return BonusEnchantedLakeScene::scene(type);

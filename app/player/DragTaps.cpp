@@ -1,17 +1,21 @@
 // What the player drags in the bonus scenes played by drags: in the oyster scene a swimming
 // seahorse into the next oyster in turn (touch down on it, two moves into the oyster's lower three
-// quarters so that it opens, touch up there), once the scene takes touches. Each drag is noted
-// (the seahorse, the oyster and what the feeding pays); takeBonusDragLines hands the notes over.
+// quarters so that it opens, touch up there), once the scene takes touches; in the wave scenes each
+// stone or cup in turn onto a free cell's centre, while the stage waits for its pieces. Each
+// feeding is noted (the seahorse, the oyster and what it pays), and each stage's occupied cells
+// with what they hold; takeBonusDragLines hands the notes over.
 #include <utility>
 #include <vector>
 
 #include "app/player/PlayerTaps.h"
 #include "bonus/BonusOceanReefScene.h"
+#include "bonus/BonusWaveScenes.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 using namespace engine;
 
@@ -100,10 +104,83 @@ bool dragSeahorse(BonusOceanReefScene* reef, std::string* miss) {
     return true;
 }
 
+// ---- the wave scenes -----------------------------------------------------------------------------
+
+std::string cellName(int cell) {
+    return "(" + std::to_string(cell % BonusWaveScene::kColumns) + ", " + std::to_string(cell / BonusWaveScene::kColumns) +
+           ")";
+}
+
+// What an occupied cell holds this stage.
+std::string cellContent(const BonusWaveScene* wave, int cell) {
+    const int v = wave->cellPrize[cell];
+    if (v == kStageFrog) return "frog";
+    if (v >= 1 && v < kPrizeLadderSize) return numberWithCommas(wave->prizeLadder[v]);
+    return "empty";
+}
+
+bool dragPiece(BonusWaveScene* wave, std::string* miss) {
+    if (wave->phase != BonusSceneFrame::kPhaseWaiting || wave->selectedPiece != 0) return false;
+    int i = 0;
+    while (i < BonusWaveScene::kPieces && (!wave->pieces[i] || wave->piecePlacedFlag(i))) ++i;
+    if (i == BonusWaveScene::kPieces) return false;
+    Sprite* piece = wave->pieces[i];
+    // A piece at rest, fully shown.
+    if (piece->getNumberOfRunningActions() > 0 || piece->getOpacity() < 255) return false;
+    // The free cells taken in turn from a stage's own first cell, so that the occupied cells (and
+    // the slots under them) differ from stage to stage.
+    // A cell where the piece would cover another piece still at home is passed over while
+    // another is free (the first touched piece is the one taken).
+    const int start = (wave->currentStage * 3) % BonusWaveScene::kCells;
+    int cell = -1, covering = -1;
+    for (int k = 0; k < BonusWaveScene::kCells && cell < 0; ++k) {
+        const int c = (start + k) % BonusWaveScene::kCells;
+        if (!wave->cellFree(c)) continue;
+        const Rect& r = wave->cellRects[c];
+        const Size b = piece->getBoundingBox().size;
+        const Rect lying(r.getMidX() - b.width / 2, r.getMidY() - b.height / 2, b.width, b.height);
+        bool covers = false;
+        for (int other = 0; other < BonusWaveScene::kPieces; ++other)
+            if (other != i && wave->pieces[other] && !wave->piecePlacedFlag(other) &&
+                wave->pieces[other]->getBoundingBox().intersectsRect(lying))
+                covers = true;
+        if (!covers) cell = c;
+        else if (covering < 0) covering = c;
+    }
+    if (cell < 0) cell = covering;
+    if (cell < 0) return false;
+    const Rect& r = wave->cellRects[cell];
+    const Vec2 from = wave->convertToWorldSpace(piece->getPosition());
+    const Vec2 to = wave->convertToWorldSpace(Vec2(r.getMidX(), r.getMidY()));
+
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->touchesBegan({{kDragTouchId, from}});
+    if (wave->selectedPiece != i + 1) {
+        dispatcher->touchesCancelled({{kDragTouchId, from}});
+        if (miss) *miss = missedTap(from, "the piece " + std::to_string(i));
+        return false;
+    }
+    dispatcher->touchesMoved({{kDragTouchId, to}});
+    dispatcher->touchesEnded({{kDragTouchId, to}});
+    if (!wave->piecePlacedFlag(i) || wave->cellPiece[cell] != piece->getTag()) {
+        if (miss) *miss = "the piece " + std::to_string(i) + " dropped at " + pointText(to) + " did not lie down on cell " + cellName(cell);
+        return false;
+    }
+    if (wave->occupiedCells() == BonusWaveScene::kPieces) {
+        // The third piece is down: the stage's slots lie under the occupied cells.
+        std::string line = "  stage " + std::to_string(wave->currentStage + 1) + " cells";
+        for (int c = 0; c < BonusWaveScene::kCells; ++c)
+            if (!wave->cellFree(c)) line += " " + cellName(c) + " " + cellContent(wave, c);
+        dragLines.push_back(std::move(line));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool tapBonusDrag(std::string* miss) {
     if (auto* reef = runningBonusLayer<BonusOceanReefScene>()) return dragSeahorse(reef, miss);
+    if (auto* wave = runningBonusLayer<BonusWaveScene>()) return dragPiece(wave, miss);
     return false;
 }
 

@@ -115,8 +115,9 @@ bool dailyPopupOnTop();
 bool tapBonusCatch(std::string* miss);
 std::vector<std::string> takeBonusCatchLines();
 // A bonus scene played by drags (DragTaps.cpp): the oyster scene's seahorse dragged into the next
-// oyster in turn once the scene takes touches, noted with what the feeding pays; takeBonusDragLines
-// hands the notes over once.
+// oyster in turn once the scene takes touches, noted with what the feeding pays; a wave scene's next
+// stone or cup dragged onto a free cell's centre, each stage's cells noted once the third is down;
+// takeBonusDragLines hands the notes over once.
 bool tapBonusDrag(std::string* miss);
 std::vector<std::string> takeBonusDragLines();
 

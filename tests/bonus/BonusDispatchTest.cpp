@@ -11,6 +11,7 @@
 #include "bonus/BonusFruitScenes.h"
 #include "bonus/BonusRigScenes.h"
 #include "bonus/BonusSmashGeneral.h"
+#include "bonus/BonusWaveScenes.h"
 
 using namespace bonustest;
 
@@ -34,9 +35,10 @@ TEST_F(BonusSceneTest, EachKindGetsItsSceneAndTheOthersTheStandIn) {
         {kMachineRubies, typeid(BonusJungleVillageScene).name()},
         {kMachineTreasureMountain, typeid(BonusAncientVolcanoScene).name()},
         {kMachinePearlReef, typeid(BonusOceanReefScene).name()},
+        {kMachineSandDollar, typeid(BonusBlueLagoonScene).name()},
+        {kMachineBeauty, typeid(BonusBeautyScene).name()},
         {kMachineArabianNight, typeid(BonusAladdinCaveScene).name()},
         {kMachineAlice, typeid(BonusAliceScene).name()},
-        {kMachineBeauty, ""},
         {kMachineNone, nullptr},
         {kMachineKindCount, nullptr},
     };
