@@ -247,6 +247,15 @@ TEST_F(BonusOceanReefSceneTest, TouchesOnOpenWaterOrWhileLockedMoveNothing) {
     EXPECT_EQ(reef->oysters[1]->state, kOysterIdle);
     EXPECT_EQ(played("sound/bgame7-takehorze.mp3"), 0);
 
+    // An eaten seahorse, hidden in its oyster's place, cannot be taken and fed again.
+    const int eaten = swimmingSeahorse(reef);
+    ASSERT_GE(eaten, 0);
+    reef->seahorseStates[eaten] = Reef::kEaten;
+    drag(reef, eaten, 1);
+    EXPECT_EQ(reef->seahorseState(eaten), Reef::kEaten);
+    EXPECT_EQ(reef->pickIndex, 0);
+    reef->seahorseStates[eaten] = Reef::kSwimming;
+
     // While locked, a touch on a seahorse takes nothing.
     const int j = swimmingSeahorse(reef);
     ASSERT_GE(j, 0);

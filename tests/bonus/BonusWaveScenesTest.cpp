@@ -130,13 +130,15 @@ TEST_F(BonusWaveSceneTest, PaymentsComeEverySixTenthsAndTheFrogLastInTheLastStag
     EXPECT_EQ(wave->currentStage, 1);
     stepFor(0.3);
 
+    // A win with a fraction: each count-up starts from it as it stands.
+    wave->displayedWin = 0.25;
     // The last stage: frog on (2, 0), prizes 100 on (3, 0) and 300 on (3, 1), in row-major order.
     const int cells[] = {7, 3, 2};
     for (int i = 0; i < 3; ++i) dropOnCell(wave, i, cells[i]);
     ASSERT_EQ(wave->occupiedCells(), 3);
     ASSERT_TRUE(stepUntil([wave] { return wave->phase == BonusSceneFrame::kPhasePaying; }, 6));
     // The win is booked at once; the labels rise at 0.5 and 1.1 s, the count-ups start 0.5 s later.
-    EXPECT_DOUBLE_EQ(wave->displayedWin, 400);
+    EXPECT_DOUBLE_EQ(wave->displayedWin, 400.25);
     const int reveals = played("sound/bonus1-revealprize.mp3");
     stepFor(0.45);
     EXPECT_EQ(played("sound/bonus1-revealprize.mp3"), reveals);
@@ -144,8 +146,10 @@ TEST_F(BonusWaveSceneTest, PaymentsComeEverySixTenthsAndTheFrogLastInTheLastStag
     EXPECT_EQ(played("sound/bonus1-revealprize.mp3"), reveals + 1);
     stepFor(0.5);
     EXPECT_EQ(played("sound/bonus1-revealprize.mp3"), reveals + 1);
-    EXPECT_GT(BonusSceneFrame::countUpState.current, 0);
-    EXPECT_LE(BonusSceneFrame::countUpState.target, 100);
+    const BonusSceneFrame::CountUpState& count = BonusSceneFrame::countUpState;
+    EXPECT_GT(count.current, 0.25);
+    EXPECT_DOUBLE_EQ(count.target, 100.25);
+    EXPECT_NEAR(count.increment * count.steps, 100, 1e-9);
     stepFor(0.1);
     EXPECT_EQ(played("sound/bonus1-revealprize.mp3"), reveals + 2);
     // The frog after both prizes, at 1.7 s.
@@ -154,7 +158,7 @@ TEST_F(BonusWaveSceneTest, PaymentsComeEverySixTenthsAndTheFrogLastInTheLastStag
     EXPECT_EQ(played("sound/lucky-failure.mp3"), 1);
     // The end: 0.6 + 1.8 + 0.8 s after the frog's delay the curtains close.
     stepFor(3.1);
-    EXPECT_DOUBLE_EQ(BonusSceneFrame::countUpState.current, 400);
+    EXPECT_DOUBLE_EQ(BonusSceneFrame::countUpState.current, 400.25);
     EXPECT_EQ(played("sound/quenara_doors_close.mp3"), 0);
     stepFor(0.1);
     EXPECT_EQ(played("sound/quenara_doors_close.mp3"), 1);
