@@ -453,6 +453,18 @@ void BonusOceanReefScene::onTouchesEnded(const std::vector<Touch*>& touches, Eve
     playEffect("sound/bgame7_letgohorze.mp3");
 }
 
+void BonusOceanReefScene::onTouchesCancelled(const std::vector<Touch*>&, Event*) {
+    if (!dragging || inputLocked || !orbitMover) return;
+    dragging = false;
+    for (BGOyster* oyster : oysters)
+        if (oyster && oyster->state != kOysterEat) oyster->setState(kOysterIdle);
+    Node* block = orbitMover->getParticleNodeIndex(draggedIndex);
+    if (!block) return;
+    block->setLocalZOrder(block->getLocalZOrder() - 1);
+    seahorseStates[draggedIndex] = kReturning;
+    playEffect("sound/bgame7_letgohorze.mp3");
+}
+
 // ---- the payout ----------------------------------------------------------------------------------------------
 
 void BonusOceanReefScene::touchEndAction(Node*, int oyster) {

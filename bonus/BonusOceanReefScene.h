@@ -87,6 +87,8 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    // A touch called off lets its seahorse go, as a release over open water does.
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
     void touchEndAction(engine::Node* node, int oyster);
     void beginPayoutOysterIndex(int oyster, int pick);

@@ -172,6 +172,17 @@ TEST_F(BonusOceanReefSceneTest, OnlyAnOpenOysterTakesASeahorseAndItFeedsAgainOnc
     EXPECT_EQ(played("sound/bgame7_letgohorze.mp3"), 1);
     // It takes its place in the swarm again.
     ASSERT_TRUE(stepUntil([&] { return reef->seahorseState(j) == Reef::kSwimming; }, 5));
+    // A touch called off over an oyster lets the seahorse go as well.
+    j = waitForSeahorse(reef);
+    ASSERT_GE(j, 0);
+    harness.touchDown(seahorseAt(reef, j));
+    harness.touchMove(oysterAt(reef, 0));
+    EXPECT_EQ(first->state, kOysterOpen);
+    harness.touchCancel();
+    EXPECT_EQ(reef->seahorseState(j), Reef::kReturning);
+    EXPECT_EQ(first->state, kOysterIdle);
+    EXPECT_EQ(reef->pickIndex, 0);
+    ASSERT_TRUE(stepUntil([&] { return reef->seahorseState(j) == Reef::kSwimming; }, 5));
 
     // Hovered, the oyster opens; dropped there, it eats.
     j = waitForSeahorse(reef);
