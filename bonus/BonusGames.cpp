@@ -39,12 +39,7 @@ Scene* makeBonusScene(int kind, BonusGameType type) {
         case kMachinePirates: return BonusHiddenCaveScene::scene(type);
         case kMachineGepetto: return BonusPinnochioScene::scene(type);
         case kMachineRapunzel: return BonusChameleonScene::scene(type);
-        default: {
-            // The other kinds keep the returning stand-in until their own scenes come.
-            Scene* scene = BonusGameScene::scene(type);
-            if (scene) scene->setName("BonusGameScene-kind-" + std::to_string(kind));
-            return scene;
-        }
+        default: return nullptr;
     }
 }
 
@@ -53,8 +48,8 @@ void openBonusGame(bool replace, BonusGameType type) {
 }
 
 void showBonusScene(Scene* scene, bool replace, BonusGameType type) {
-    // A scene holds its bonus layer as its only child; the stand-in is a scene of its own.
-    const bool usable = scene && (dynamic_cast<BonusGameScene*>(scene) || scene->getChildrenCount() > 0);
+    // A scene holds its bonus layer as its only child.
+    const bool usable = scene && scene->getChildrenCount() > 0;
     if (!usable) {
         // Nothing to show: carry on as a finished scene would, so the win is not lost and the
         // player is not left before closed curtains.
@@ -97,25 +92,4 @@ ValueVector bonusSmashTargetRecords() {
         records.emplace_back(std::move(record));
     }
     return records;
-}
-
-// ---- the stand-in ---------------------------------------------------------------------------------
-
-Scene* BonusGameScene::scene(BonusGameType type) { return createObject<BonusGameScene>(type); }
-
-bool BonusGameScene::init(BonusGameType t) {
-    if (!Scene::init()) return false;
-    type = t;
-    return true;
-}
-
-void BonusGameScene::onEnterTransitionDidFinish() {
-    Scene::onEnterTransitionDidFinish();
-    scheduleOnce([this](float) { finish(); }, 0.0f, "finish");
-}
-
-void BonusGameScene::finish() {
-    if (_finished) return;
-    _finished = true;
-    returnFromBonusGame(type);
 }

@@ -36,20 +36,3 @@ void returnFromBonusGame(BonusGameType type);
 // "y" (the target's bottom centre in percent of the background picture) and "color" (red x 65536 +
 // green x 256 + blue).
 engine::ValueVector bonusSmashTargetRecords();
-
-// The bonus scene of the kinds whose own scene is still to come: it shows nothing and, on its
-// first frame, returns as its type says, leaving the win that the spin decided
-// (GameData::bonusGameWin) as it stands.
-class BonusGameScene : public engine::Scene {
-public:
-    static engine::Scene* scene(BonusGameType type);
-    using engine::Scene::init;
-    bool init(BonusGameType type);
-    void onEnterTransitionDidFinish() override;
-
-    BonusGameType type = kBonusGameFromSlot;
-
-private:
-    void finish();
-    bool _finished = false;
-};

@@ -94,12 +94,6 @@ bool BonusWatch::observe(const GameData& d, double now) {
                 auto* greece = dynamic_cast<BonusGreeceScene*>(layer);
                 _report.tutorial = greece && greece->tutorialButton;
             }
-        } else if (dynamic_cast<BonusGameScene*>(running)) {
-            if (!_sceneSeen) {
-                _sceneSeen = true;
-                _report.standIn = true;
-                _report.composed = d.bonusGameWin;
-            }
         } else if (_sceneSeen) {
             GameControllerView* screen = GameControllerView::getInstance();
             if (screen && running == screen->getScene()) _sceneGone = true;
@@ -114,8 +108,6 @@ bool BonusWatch::observe(const GameData& d, double now) {
         std::string where;
         if (BonusSceneFrame* layer = bonusLayerOf(running)) {
             where = className(typeid(*layer)) + ", state " + BonusSceneFrame::phaseName(layer->phase);
-        } else if (_sceneSeen && !_sceneGone) {
-            where = "stand-in, state returning";
         } else {
             GameControllerView* screen = GameControllerView::getInstance();
             bool overlay = false;
@@ -150,12 +142,12 @@ std::string BonusWatch::describe(const BonusReport& r) {
     const LocationRecord* location = locationAt(r.machine);
     std::string line = "bonus     spin " + std::to_string(r.spin) + (r.forced ? " (forced)" : "") + "  machine " +
                        std::to_string(r.machine) + " " + (location ? location->name : "?") + "  ";
-    line += r.standIn ? "stand-in (" + r.sceneClass + " to come)" : r.sceneClass;
+    line += r.sceneClass;
     if (r.tutorial) line += " with its tutorial";
     line += "  T " + creditsText(r.target) + "  composed " + creditsText(r.composed);
     if (!r.details.empty()) {
         line += "  " + r.details;
-    } else if (!r.standIn) {
+    } else {
         line += "  prizes";
         if (r.prizes.empty()) line += " none";
         for (double p : r.prizes) line += " " + numberWithCommas(p);

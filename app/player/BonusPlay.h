@@ -16,9 +16,8 @@ struct BonusReport {
     bool forced = false;      // the player put the bonus symbols on that spin's field
     int machine = 0;          // location row
     std::string sceneClass;   // the bonus scene's class
-    bool standIn = false;     // the kind's own scene is still to come: the returning stand-in ran
     double target = 0;        // the win the spin decided (T)
-    double composed = 0;      // what the scene composed from it (T on the stand-in)
+    double composed = 0;      // what the scene composed from it
     std::vector<double> prizes;  // paid in order
     int frogPick = 0;         // the pick (1-based) that showed the frog; 0 when the picks ran out
     bool tutorial = false;    // the scene explained itself first (the player tapped it away)

@@ -8,6 +8,7 @@
 #include "bonus/BonusOceanReefScene.h"
 #include "bonus/BonusPalmScenes.h"
 #include "bonus/BonusQuestionMarkScenes.h"
+#include "bonus/BonusRingScenes.h"
 #include "bonus/BonusFruitScenes.h"
 #include "bonus/BonusRigScenes.h"
 #include "bonus/BonusSmashGeneral.h"
@@ -17,10 +18,10 @@ using namespace bonustest;
 
 namespace {
 
-TEST_F(BonusSceneTest, EachKindGetsItsSceneAndTheOthersTheStandIn) {
+TEST_F(BonusSceneTest, EveryKindGetsItsOwnScene) {
     struct Case {
         int kind;
-        const char* layer;  // the bonus layer's class; "" for the stand-in, null for no scene
+        const char* layer;  // the bonus layer's class; null for no scene
     };
     const Case cases[] = {
         {kMachineOlympus, typeid(BonusGreeceScene).name()},
@@ -39,6 +40,9 @@ TEST_F(BonusSceneTest, EachKindGetsItsSceneAndTheOthersTheStandIn) {
         {kMachineBeauty, typeid(BonusBeautyScene).name()},
         {kMachineArabianNight, typeid(BonusAladdinCaveScene).name()},
         {kMachineAlice, typeid(BonusAliceScene).name()},
+        {kMachineWishingHalls, typeid(BonusEnchantedLakeScene).name()},
+        {kMachineEmeraldCity, typeid(BonusDuvudivScene).name()},
+        {kMachineNeverland, typeid(BonusPeterScene).name()},
         {kMachineNone, nullptr},
         {kMachineKindCount, nullptr},
     };
@@ -51,15 +55,15 @@ TEST_F(BonusSceneTest, EachKindGetsItsSceneAndTheOthersTheStandIn) {
             continue;
         }
         ASSERT_TRUE(scene);
-        if (*c.layer == '\0') {
-            EXPECT_NE(dynamic_cast<BonusGameScene*>(scene.get()), nullptr);
-        } else {
-            BonusSceneFrame* layer = layerOf(scene.get());
-            ASSERT_NE(layer, nullptr);
-            EXPECT_STREQ(typeid(*layer).name(), c.layer);
-            EXPECT_EQ(layer->gameType, kBonusGameFromWheel);
-        }
+        BonusSceneFrame* layer = layerOf(scene.get());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_STREQ(typeid(*layer).name(), c.layer);
+        EXPECT_EQ(layer->gameType, kBonusGameFromWheel);
     }
+    // All nineteen kinds are in the table.
+    int kinds = 0;
+    for (const Case& c : cases) kinds += c.layer != nullptr;
+    EXPECT_EQ(kinds, kMachineKindCount);
 }
 
 // No scene (an empty row, a scene without its layer): the game goes on as after a finished scene.

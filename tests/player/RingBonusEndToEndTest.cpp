@@ -36,7 +36,6 @@ TEST_F(RingBonusEndToEndTest, AForcedBonusOnEachRingMachineIsCaughtToItsEndAndCr
         SCOPED_TRACE(r.sceneClass);
         EXPECT_EQ(r.machine, expected[k].machine);
         EXPECT_EQ(r.sceneClass, expected[k].sceneClass);
-        EXPECT_FALSE(r.standIn);
         double sum = 0;
         for (double p : r.prizes) sum += p;
         EXPECT_DOUBLE_EQ(sum, r.composed);
