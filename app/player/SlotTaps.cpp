@@ -4,6 +4,7 @@
 #include "daily/EventPopupLayer.h"
 #include "daily/WheelPopup.h"
 #include "engine/Director.h"
+#include "engine/Layer.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -40,11 +41,17 @@ Node* topTutorialWindow(GameControllerView* screen) {
             (z == top->getLocalZOrder() && child->getOrderOfArrival() > top->getOrderOfArrival()))
             top = child;
     }
-    // A progression popup drawn over it keeps it out of reach until the popup has gone.
+    // A progression popup drawn over it keeps it out of reach until the popup has gone, and so
+    // does any other layer with buttons of its own drawn over it (the ticket game).
     if (Node* daily = top ? topDailyPopupOn(screen) : nullptr)
         if (daily->getLocalZOrder() > top->getLocalZOrder() ||
             (daily->getLocalZOrder() == top->getLocalZOrder() && daily->getOrderOfArrival() > top->getOrderOfArrival()))
             return nullptr;
+    if (top)
+        for (Node* child : screen->getChildren())
+            if (child != top && child->isVisible() && child->getLocalZOrder() > top->getLocalZOrder() &&
+                dynamic_cast<Layer*>(child) && actionItemIn(child))
+                return nullptr;
     return top;
 }
 

@@ -13,6 +13,9 @@
 #include "daily/LevelUpView.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "slot/features/DoubleGameLayer.h"
 #include "slot/features/ResultsShow.h"
@@ -116,6 +119,34 @@ TEST_F(SlotPopupsTest, TheFirstShortfallShowsTheLowerBetHintAndLaterOnesTheShop)
     EXPECT_EQ(countChildren<TrioOfferLayer>() + countChildren<VipOfferLayer>(), 1);
     record.gameState = kGameStateIdle;
     EXPECT_EQ(s->checkAndShowCreditsOver(), 0);
+}
+
+// The player taps a hint window only while nothing with buttons of its own (the ticket game)
+// stands over it.
+TEST_F(SlotPopupsTest, AHintWindowUnderAnotherPopupWaitsForIt) {
+    GameControllerView* s = openIdle();
+    ASSERT_NE(s, nullptr);
+    record.credits = 10;
+    record.gameState = kGameStateLowCredits;
+    ASSERT_EQ(s->checkAndShowCreditsOver(), 1);
+    ASSERT_NE(s->tutorialWindow, nullptr);
+
+    auto* over = engine::Layer::create();
+    auto* button = engine::MenuItemSprite::create(engine::Sprite::create("temno.png"), nullptr, [](engine::Ref*) {});
+    button->setPosition(480, 320);
+    auto* menu = engine::Menu::create(button, nullptr);
+    menu->setPosition(engine::Vec2::ZERO);
+    over->addChild(menu);
+    s->addChild(over, 300);
+    std::string miss;
+    EXPECT_FALSE(tapSlotWaitingPopup(&miss));
+    EXPECT_TRUE(miss.empty()) << miss;
+    EXPECT_NE(s->tutorialWindow, nullptr);
+
+    over->removeFromParent();
+    EXPECT_TRUE(tapSlotWaitingPopup(&miss)) << miss;
+    EXPECT_EQ(s->tutorialWindow, nullptr);
+    record.gameState = kGameStateIdle;
 }
 
 TEST_F(SlotPopupsTest, PreparingTheLevelUpSwitchesAutoSpinOffAndOpensThePopup) {
