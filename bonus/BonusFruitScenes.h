@@ -38,6 +38,7 @@ public:
     void initGameField() override;
     void disableAllCircles();
     void enableAllCircles();
+    using BonusSceneFrame::beginAnimations;
     void beginAnimations(engine::Node* node);
     void beginRoundAnimation();
     void beginRoundAnimationAction(engine::Node* node);

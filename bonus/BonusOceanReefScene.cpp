@@ -32,8 +32,6 @@ constexpr int kInterfaceZ = 4;
 constexpr int kBatchCapacity = 29;
 constexpr int kOceanOrbit = 2;
 
-const char* const kSheet = "bgame7";
-
 std::string framed(const std::string& pattern, int n) {
     char name[96];
     std::snprintf(name, sizeof name, pattern.c_str(), n);
@@ -196,7 +194,7 @@ void BonusOceanReefScene::initBegin() {
         addChild(ctaSprite, kInterfaceZ);
     }
 
-    auto addParticle = [this, s, W, H](const char* file, int z, const Vec2& at) {
+    auto addParticle = [this, s](const char* file, int z, const Vec2& at) {
         if (ParticleSystemQuad* ps = loadBonusParticle(file)) {
             ps->setScale(s);
             ps->setPosition(at);

@@ -37,11 +37,11 @@ public:
     engine::Node* getFrogNode();
 
     // ---- the game ----
-    void beginAnimations();
+    void beginAnimations() override;
     void beginAnimationsAction(engine::Node* node);
-    void pulseCTA();
+    void pulseCTA() override;
     void pulseCTAAction(engine::Node* mark);
-    void fadeCTA();
+    void fadeCTA() override;
     void fadeCTAAction(engine::Node* mark);
     void enableAllBoxes(engine::Node* node = nullptr);
     void disableAllBoxes(engine::Node* node = nullptr);

@@ -90,7 +90,7 @@ public:
     void cleanup() override;
 
     // ---- the statue and its discs ----
-    void pulseCTA();
+    void pulseCTA() override;
     void moveStatueToEnd();
     void moveStatueToEndAction(engine::Node* node);
     void moveStatueToEndAction1(engine::Node* node);

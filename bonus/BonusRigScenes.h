@@ -45,7 +45,7 @@ public:
 
     // ---- the family's operations ----
     void initBegin() override;
-    void beginAnimations();
+    void beginAnimations() override;
     void beginAnimationsAction1(engine::Node* node);
     void beginAnimationsAction2(engine::Node* node);
     void beginAnimationsAction3(engine::Node* node);

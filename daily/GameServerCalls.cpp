@@ -43,8 +43,9 @@ void sendWithoutAnswer(const std::string& url) {
 }
 
 std::optional<DailyBonusStatus> readDailyBonusStatus(const std::string& body) {
-    rapidjson::Document doc;
-    if (!parseJsonObject(body, doc)) return std::nullopt;
+    rapidjson::Document answer;
+    if (!parseJsonObject(body, answer)) return std::nullopt;
+    const rapidjson::Document& doc = answer;
     const auto flag = doc.FindMember("flag");
     if (flag == doc.MemberEnd() || !flag->value.IsInt64() || flag->value.GetInt64() != 1) return std::nullopt;
     DailyBonusStatus status;

@@ -63,8 +63,9 @@ void fitTo(Sprite* sprite, float side) {
 void renameAnswered(const std::string& oldName, const std::string& sentName, HttpResponse* response) {
     rapidjson::Document doc;
     if (!parseAnswer(response, doc)) return;
-    auto flag = doc.FindMember("flag");
-    if (flag == doc.MemberEnd() || !flag->value.IsInt() || flag->value.GetInt() != 0) return;
+    const rapidjson::Document& answer = doc;
+    auto flag = answer.FindMember("flag");
+    if (flag == answer.MemberEnd() || !flag->value.IsInt() || flag->value.GetInt() != 0) return;
     if (facebookName != sentName) return;
     facebookName = oldName;
     UserDefault::getInstance()->setStringForKey("facebookName", oldName);
@@ -291,8 +292,9 @@ void ProfileScene::updatePlayerWithFacebookResponse(HttpClient*, HttpResponse* r
     removeNetworkRequest(response->getHttpRequest());
     rapidjson::Document doc;
     if (!parseAnswer(response, doc) || pendingSocialId.empty()) return endConnect();
-    auto flag = doc.FindMember("flag");
-    if (flag == doc.MemberEnd() || !flag->value.IsInt() || flag->value.GetInt() == 0) return endConnect();
+    const rapidjson::Document& answer = doc;
+    auto flag = answer.FindMember("flag");
+    if (flag == answer.MemberEnd() || !flag->value.IsInt() || flag->value.GetInt() == 0) return endConnect();
     // The server has moved the account: the player is the social id from now on.
     UserDefault* prefs = UserDefault::getInstance();
     facebookId = pendingSocialId;

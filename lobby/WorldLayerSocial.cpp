@@ -36,8 +36,6 @@ using namespace engine;
 namespace {
 
 constexpr const char* kClickSound = "sound/menubuttonclick.mp3";
-constexpr int kDailyPopupZOrder = 301;
-constexpr int kDailyPopupTag = 301;
 constexpr int kSidePopupTag = 101;
 
 std::string enc(const std::string& text) { return HttpClient::urlEncode(text); }
