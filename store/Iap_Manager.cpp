@@ -181,7 +181,11 @@ void Iap_Manager::purchaseMonthlyCard() {
     // The card is granted whatever screen is open; an open VIP store then closes.
     if (VipOfferLayer* store = VipOfferLayer::getInstance()) store->purchasedVIP();
 }
-void Iap_Manager::purchaseWheelRespin() { grantFixed(38); }
+void Iap_Manager::purchaseWheelRespin() {
+    engine::UserDefault* prefs = engine::UserDefault::getInstance();
+    if (prefs->getIntegerForKey(kWheelRespinPendingKey, 0) == 0) prefs->setIntegerForKey(kWheelRespinPendingKey, 1);
+    grantFixed(38);
+}
 
 bool Iap_Manager::purchaseSpins(const char* productId) {
     const int product = familyMember(productId, 8);

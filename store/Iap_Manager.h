@@ -13,6 +13,10 @@
 #include "bridge/Jni.h"
 #include "store/PendingPurchase.h"
 
+// The daily wheel's respin waiting for its doubled spin (preference, int): 0 none, 1 bought and
+// not yet started, 2 started or watched. Only the wheel clears it, once the doubled spin is paid.
+inline constexpr const char* kWheelRespinPendingKey = "WHEEL_NEW_RESPIN_PENDING";
+
 class Iap_Manager {
 public:
     // ---- the store's fixed products ----
@@ -44,7 +48,8 @@ public:
     // timer ("LAST_WHEEL_NEW_TIME") now, the card's purchase flag and credits, its first and last
     // day today; result code 0. An open VIP store then closes (VipOfferLayer::purchasedVIP).
     static void purchaseMonthlyCard();
-    // "wheel_new_respin": books 1.99, saves; result code 38. No event.
+    // "wheel_new_respin": books 1.99, marks the daily wheel's respin pending
+    // (kWheelRespinPendingKey), saves; result code 38. No event.
     static void purchaseWheelRespin();
 
     // ---- families: the id is one of three members; false (nothing granted) for another id ----
