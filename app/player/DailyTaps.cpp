@@ -1,14 +1,16 @@
-// What waits for the player's tap on the progression screens over the slot screen: the level-up
-// view and the river challenge's popups.
+// What waits for the player's tap on the progression screens over the slot screen (the level-up
+// view and the river challenge's popups) and on the lobby's return bonus.
 #include "app/player/PlayerTaps.h"
 #include "catalogue/CommonUtiles.h"
 #include "daily/LevelUpView.h"
+#include "daily/ReturnBonusLayer.h"
 #include "daily/RiverUILayer.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TestHarness.h"
+#include "engine/UserDefault.h"
 #include "slot/GameControllerView.h"
 
 using namespace engine;
@@ -76,5 +78,22 @@ bool tapDailyWaitingPopup(std::string* miss) {
     if (!top) top = topDailyPopup(scene);
     if (auto* view = dynamic_cast<LevelUpView*>(top)) return tapLevelUpView(view, miss);
     if (auto* popup = dynamic_cast<RiverUILayer*>(top)) return tapRiverPopup(popup, miss);
+    return false;
+}
+
+bool tapReturnBonus(ReturnBonusLayer* popup, std::string* miss) {
+    if (!popup || !popup->isRunning()) return false;
+    using Phase = ReturnBonusLayer::Phase;
+    const int tutor = UserDefault::getInstance()->getIntegerForKey("Tutor", 0);
+    auto* cover = dynamic_cast<MenuItem*>(popup->tutorialItem);
+    const bool tutorial = cover && (tutor == 1 || tutor == 2);
+    if (popup->phase == Phase::Idle) {
+        if (tutorial) return tapMenuItem(cover, miss);
+        MenuItem* button = popup->collectButton && popup->collectButton->getTag() == 1 ? popup->collectButton
+                                                                                        : popup->closeButton;
+        return ready(button) && tapMenuItem(button, miss);
+    }
+    // Collected under the tutorial: its second step waits for a tap.
+    if (popup->phase == Phase::Done && tutorial && tutor == 2) return tapMenuItem(cover, miss);
     return false;
 }

@@ -28,6 +28,7 @@ T* childOf(engine::Node* parent) {
 
 class AskReviewScene;
 class LuckyChallenge;
+class ReturnBonusLayer;
 
 // A player's tap on a menu item: a touch down and up at the item's centre through the engine's
 // touch dispatch. True when the item's menu took the touch on that item (the item is then
@@ -106,6 +107,12 @@ const GiftPickRecord& lastGiftPick();
 bool tapDailyWaitingPopup(std::string* miss);
 // Whether the player takes CHECK IT NOW when a level-up view offers it (default: COLLECT).
 void setLevelUpChoosesCheckItNow(bool checkItNow);
+// The lobby's return bonus, once its count-up has ended: under the first-run tutorial its tap
+// catcher (the collect, then the second step's close), else COLLECT while today is ready and the
+// close button otherwise. False while it takes no tap (the status answer not in, the count-up, the
+// collect waiting for the server's answer, the total running down), or when the tap landed
+// elsewhere (`miss`).
+bool tapReturnBonus(ReturnBonusLayer* popup, std::string* miss);
 // Whether a progression popup stands over every other popup of the slot screen (it waits for its
 // own tap before anything under it can be reached).
 bool dailyPopupOnTop();

@@ -161,11 +161,13 @@ TEST_F(GameApplicationTest, BackgroundUploadsOncePerTripAndNothingBeforeTheResto
     proxy->release();
     ASSERT_TRUE(runUntil([&] { return lobbyShown(); }));
     ASSERT_TRUE(profileRestored);
-    // The lobby's machine icons may have begun a river window, which uploads the profile.
+    // The lobby's first quest roll saves the profile, and its machine icons may have begun a river
+    // window, which uploads it too.
     ASSERT_TRUE(testsupport::pumpUntilNoRequestPending());
     const unsigned long uploadsAtLobby = profileUploadsSent;
     const size_t sentAtLobby = requestsTo("setUserInfo").size();
-    EXPECT_LE(uploadsAtLobby - uploadsBefore, 1u);
+    EXPECT_GE(uploadsAtLobby - uploadsBefore, 1u);
+    EXPECT_LE(uploadsAtLobby - uploadsBefore, 2u);
     for (int trip = 1; trip <= 3; ++trip) {
         app->enterBackground();
         EXPECT_EQ(profileUploadsSent, uploadsAtLobby + trip);

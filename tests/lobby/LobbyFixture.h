@@ -11,8 +11,10 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/ServerConfig.h"
+#include "daily/ReturnBonusLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/Event.h"
+#include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
@@ -100,6 +102,21 @@ protected:
     // Waits until the lobby has its daily-bonus answer (its requests are all answered).
     bool waitForAnswers(WorldLayer* lobby) {
         return testsupport::pumpMainQueueUntil([lobby] { return lobby->getNetworkRequests().empty(); });
+    }
+    // Plays the return bonus over the lobby as a player does (its answers delivered as they come)
+    // until it has gone; false when it is still there after the game seconds.
+    bool playReturnBonus(WorldLayer* lobby, double seconds = 40) {
+        const double start = harness.director()->getTotalTime();
+        while (auto* popup = dynamic_cast<ReturnBonusLayer*>(lobby->getChildByTag(301))) {
+            if (harness.director()->getTotalTime() - start > seconds) return false;
+            std::string miss;
+            tapReturnBonus(popup, &miss);
+            EXPECT_EQ(miss, "");
+            if (!lobby->getChildByTag(301)) break;
+            testsupport::pumpMainQueueUntil([] { return engine::HttpClient::getInstance()->getPendingRequestCount() == 0; });
+            harness.step();
+        }
+        return true;
     }
     WorldLayer* openLobbyAnswered(int world) {
         WorldLayer* lobby = openLobby(world);

@@ -233,14 +233,15 @@ TEST_F(LobbyFlowsTest, TheTutorialRunsThroughTheLobbyAndTheReturnBonusIntoLocati
     ASSERT_NE(lobby->tutorTapLabel, nullptr);
     EXPECT_EQ(lobby->tutorTapLabel->getString(), "TAP ANYWHERE TO CONTINUE!");
 
-    // Its tap: the tutorial goes, "Tutor" 1, the return bonus (steps 2 and 3) hands back 3 and
-    // step 4 comes; no offer follows a return bonus the tutorial opened.
+    // Its tap: the tutorial goes, "Tutor" 1, the return bonus (steps 2 and 3: collected, then
+    // closed) hands back 3 and step 4 comes; no offer follows a return bonus the tutorial opened.
     ASSERT_TRUE(tapOverlay(lobby));
     EXPECT_EQ(tutor(), 1);
     EXPECT_FALSE(tutorialShown(lobby));
     ASSERT_NE(dynamic_cast<ReturnBonusLayer*>(lobby->getChildByTag(301)), nullptr);
-    harness.step(2);
-    EXPECT_EQ(lobby->getChildByTag(301), nullptr);
+    const double credits = record.credits;
+    ASSERT_TRUE(playReturnBonus(lobby));
+    EXPECT_GT(record.credits, credits);
     EXPECT_EQ(tutor(), 3);
     ASSERT_NE(lobby->tutorOverlay, nullptr);
     EXPECT_EQ(lobby->tutorOverlay->getTag(), 3);
@@ -320,9 +321,10 @@ TEST_F(LobbyFlowsTest, AfterTheTutorialOnlyAReadyDayAtAnIndexInRangeOpensTheRetu
         ASSERT_EQ(popup != nullptr, c.opens);
         if (!popup) continue;
         EXPECT_TRUE(popup->fromLobby);
-        // Its close schedules the lobby's offer: a guest gets the social login, from origin 0.
+        // Its close (once collected) schedules the lobby's offer: a guest gets the social login,
+        // from origin 0.
+        ASSERT_TRUE(playReturnBonus(lobby));
         harness.step(2);
-        EXPECT_EQ(lobby->getChildByTag(301), nullptr);
         SpecialOfferLayer* offer = SpecialOfferLayer::getInstance();
         ASSERT_NE(offer, nullptr);
         EXPECT_EQ(offer->kind, kOfferFacebookLogin);

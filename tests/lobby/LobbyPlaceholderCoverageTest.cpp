@@ -57,10 +57,12 @@ TEST_F(LobbyPlaceholderCoverageTest, EveryWorldWithItsIconsPanelsAndDialog) {
     locationIndex = 5;
     WorldLayer* lobby = openLobbyAnswered(1);
     ASSERT_NE(lobby, nullptr);
-    // Steps 1, 4 and 5 tapped (step 6's tap would leave the lobby).
+    // Steps 1, 4 and 5 tapped (step 6's tap would leave the lobby), the return bonus after step 1
+    // played through its hint.
     for (int step = 0; step < 3 && lobby->tutorOverlay; ++step) {
         lobby->tutorAction(lobby->tutorOverlay);
         harness.stepSeconds(11);
+        ASSERT_TRUE(playReturnBonus(lobby));
     }
     lobby->addChild(TeleportPopup::create(), 100);
     lobby->addChild(VideoLayer::createVideoLayer(0), 301);

@@ -11,6 +11,7 @@
 #include "catalogue/ZVMultiWindow.h"
 #include "daily/ScratchLayer.h"
 #include "daily/ScratchOfferLayer.h"
+#include "daily/WheelLayerNew.h"
 #include "engine/Clock.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -411,8 +412,11 @@ TEST_F(WorldLayerTest, OnTheLighteningWeekdayThePanelsFlipEveryFiveSecondsUntilM
     EXPECT_FLOAT_EQ(lobby->lighteningLevelPanel->getScaleX(), s);
     EXPECT_FLOAT_EQ(lobby->lighteningModePanel->getScaleX(), 0);
 
-    // Back from the daily wheel the panels go on flipping.
+    // Back from the timed wheel (closed on its first page) the panels go on flipping.
     lobby->getFountain(lobby->wheelButton);
+    harness.stepSeconds(1.0);
+    ASSERT_NE(WheelLayerNew::mInstance, nullptr);
+    WheelLayerNew::mInstance->onClose(nullptr);
     harness.stepSeconds(1.0);
     ASSERT_EQ(harness.runningScene(), lobby->getScene());
     ASSERT_EQ(WorldLayer::getInstance(), lobby);
