@@ -158,6 +158,7 @@ double peakMemoryMiB() {
 int main(int argc, char** argv) {
     SlotSessionOptions options;
     options.ticketGame = true;
+    options.dailyRound = true;
     std::string screenshotDir;
     bridge::PluginOutcome storeOutcome = bridge::PluginOutcome::Succeed;
     bool machineGiven = false, spinsGiven = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/player/DailyPlay.h"
 #include "app/player/PlayerTaps.h"
 #include "catalogue/Globals.h"
 #include "catalogue/Helpers.h"
@@ -174,6 +175,7 @@ bool LobbyPlay::playTutorial(Scene*& next) {
         _report("hint \"" + lobby->tutorTapLabel->getString() + "\" " + tutorShown());
         if (!tapTutorial(lobby)) return false;
         _report("step 1 tapped " + tutorShown() + ": the return bonus");
+        if (!playReturnBonus(lobby)) return false;
         if (!stepUntil([&] { return !lobby->getChildByTag(301) && stepIs(3); }, 10,
                        "the return bonus did not hand the tutorial back"))
             return false;
@@ -247,23 +249,29 @@ bool LobbyPlay::waitUntilReady(double seconds) {
     _readyAtSceneChange = scenes;
     _report("daily-bonus answer in: the lobby's buttons on");
     // What the answer opens over the map comes within a few frames (the return bonus, and the
-    // offer after it); the player closes it.
+    // offer after it); the player collects the one and closes the other.
     WorldLayer* lobby = lobbyShown();
-    bool returnBonus = false;
     const double start = Director::getInstance()->getTotalTime();
     if (!stepUntil([&] {
-            returnBonus = returnBonus || dynamic_cast<ReturnBonusLayer*>(lobby->getChildByTag(301));
-            return Director::getInstance()->getTotalTime() - start >= 0.5;
+            return dynamic_cast<ReturnBonusLayer*>(lobby->getChildByTag(301)) ||
+                   Director::getInstance()->getTotalTime() - start >= 0.5;
         }, 5, ""))
         return false;
-    // It may have come and gone while the lobby was still fading in.
-    const GameData* d = _cData;
-    const bool bonusReady = d && UserDefault::getInstance()->getIntegerForKey("Tutor", 0) >= kTutorDone &&
-                       returnBonusReady(d->dailyStatus, GameData::kDailyDays, d->dailyIndex);
-    if (returnBonus || bonusReady)
-        _report("the return bonus (day " + std::to_string(d ? d->dailyIndex + 1 : 0) + " ready) came and closed");
+    if (lobby->getChildByTag(301)) {
+        _report("the return bonus over the map (day " + std::to_string(_cData ? _cData->dailyIndex + 1 : 0) + " ready)");
+        if (!playReturnBonus(lobby)) return false;
+    }
     return closePopups();
 }
+
+bool LobbyPlay::playReturnBonus(WorldLayer* lobby) {
+    auto* popup = dynamic_cast<ReturnBonusLayer*>(lobby->getChildByTag(301));
+    if (!popup) return fail("the lobby shows no return bonus");
+    DailyPlay daily(_step, _report);
+    return daily.playReturnBonus(popup) || fail(daily.why());
+}
+
+void LobbyPlay::lobbyBackFromPushedScene() { _readyAtSceneChange = Director::getInstance()->getSceneChangeCount(); }
 
 bool LobbyPlay::reportVideoCheck() {
     WorldLayer* lobby = lobbyShown();

@@ -4,6 +4,7 @@
 // - playTutorial: the first-run tutorial as a new player plays it, when the lobby shows it: each
 //   step tapped (the first once its hint has come), the return bonus in between, until the last
 //   step sends the player into location 0 through the transition scene.
+// - the return bonus, from the tutorial or over the map, collected (DailyPlay.h).
 // - goToWorld: the world of a machine. The VIP room through its button on the bottom bar (and back
 //   to world 0 the same way); the other worlds through the globe button and the world picker's
 //   play button of the world (the lobby's offer that the globe also opens closed first).
@@ -46,6 +47,9 @@ public:
     bool reportVideoCheck();
     // Within the game seconds.
     bool waitUntilReady(double seconds = 30);
+    // The lobby shown again after a scene pushed over it has popped: the same lobby, whose
+    // daily-bonus answer has been seen.
+    void lobbyBackFromPushedScene();
     bool centreIcon(int position);
 
     struct Choice {
@@ -71,6 +75,8 @@ private:
     // The finger on the strip: down, moving by dx over a second, up.
     void drag(WorldLayer* lobby, double dx);
     static bool menuOpen(const Character* icon);
+    // The return bonus open over the lobby played until it has gone (DailyPlay.h).
+    bool playReturnBonus(WorldLayer* lobby);
     // Taps the tutorial's tap catcher of the lobby; false (with why()) when it could not.
     bool tapTutorial(WorldLayer* lobby);
 

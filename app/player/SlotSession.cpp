@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "app/player/DailyPlay.h"
 #include "app/player/LobbyPlay.h"
 #include "app/player/PlayerTaps.h"
 #include "catalogue/AssetAccess.h"
@@ -605,12 +606,13 @@ bool SlotSession::run() {
     if (!playTutorial()) return false;
     const std::vector<int> rows = _options.machines.empty() ? std::vector<int>{_options.machine} : _options.machines;
     bool inMachine = _entered;
-    if (inMachine && (rows.front() != locationIndex || beforeMachine)) {
+    if (inMachine && (rows.front() != locationIndex || beforeMachine || _options.dailyRound)) {
         if (!leave()) return false;
         inMachine = false;
         // The machines' summary starts when the session's first machine is entered.
         _summaryStarted = false;
     }
+    if (!inMachine && _options.dailyRound && !playDailyBeforeMachine()) return false;
     if (!inMachine && beforeMachine && !beforeMachine()) return false;
     for (size_t m = 0; m < rows.size(); ++m) {
         if (!std::exchange(inMachine, false) && !enterMachine(rows[m])) return false;
@@ -630,6 +632,24 @@ bool SlotSession::run() {
         if (!leave()) return false;
         if (_summary.stoppedForCredits) break;
     }
+    return !_options.dailyRound || playDailyAfterMachine();
+}
+
+bool SlotSession::playDailyBeforeMachine() {
+    LobbyPlay& lobby = lobbyPlay();
+    if (!lobby.waitUntilReady()) return fail(lobby.why());
+    DailyPlay daily([this] { return stepFrame(); }, [this](const std::string& line) { report(line); });
+    if (!daily.reportQuests() || !daily.playTimedWheel(LobbyPlay::lobbyShown())) return fail(daily.why());
+    lobby.lobbyBackFromPushedScene();
+    return true;
+}
+
+bool SlotSession::playDailyAfterMachine() {
+    LobbyPlay& lobby = lobbyPlay();
+    if (!lobby.waitUntilReady()) return fail(lobby.why());
+    DailyPlay daily([this] { return stepFrame(); }, [this](const std::string& line) { report(line); });
+    if (!daily.playQuestList(LobbyPlay::lobbyShown()) || !daily.playGoals(LobbyPlay::lobbyShown(), locationIndex))
+        return fail(daily.why());
     return true;
 }
 

@@ -60,6 +60,10 @@ struct SlotSessionOptions : PlayerOptions {
     // After the spins, on the slot screen, the ticket game is opened, a bronze run played to its
     // end, its results collected and the popup closed (playTicketGame).
     bool ticketGame = false;
+    // The lobby's daily round (DailyPlay.h): before the machine the day's quests reported and the
+    // timed wheel played from the fountain (the return bonus is collected whenever the lobby opens
+    // it); after the last machine the quest list and that machine's goals, what is done collected.
+    bool dailyRound = false;
 };
 
 // A reward the player collected by a tap: a level-up view's COLLECT or CHECK IT NOW, or a river
@@ -161,6 +165,9 @@ public:
     // Plays one spin; false when it could not (error(), or summary().stoppedForCredits).
     bool playSpin(SlotSpinReport* report);
     bool leave();
+    // The daily round's two halves (options.dailyRound), on the lobby shown.
+    bool playDailyBeforeMachine();
+    bool playDailyAfterMachine();
     // The ticket game on the slot screen, as options.ticketGame asks; `line` says what came of it
     // ("ticket game: tickets 0 → 1 → 0, theme ..., credit +200,000 bet of faith").
     bool playTicketGame(std::string& line);

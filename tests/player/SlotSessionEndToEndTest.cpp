@@ -18,6 +18,7 @@
 #include "engine/HttpClient.h"
 #include "ServerUser.h"
 #include "app/player/SlotSession.h"
+#include "app/player/StorePlay.h"
 #include "engine/UserDefault.h"
 #include "slot/math/ReelRuleFile.h"
 #include "state/GameData.h"
@@ -219,13 +220,16 @@ TEST_F(SlotSessionEndToEndTest, ANewPlayerPlaysTheTutorialIntoLocationZeroAndSpi
     EXPECT_EQ(session.summary().spins, 3);
     expectStagesInOrder(texts(stages),
                         {"tutorial step 1 (\"Tutor\" 0)", "hint \"TAP ANYWHERE TO CONTINUE!\" (\"Tutor\" 0)",
-                         "step 1 tapped (\"Tutor\" 1): the return bonus", "the return bonus closed (\"Tutor\" 3)",
+                         "step 1 tapped (\"Tutor\" 1): the return bonus",
+                         "return bonus day 1: credit +30,250 return bonus", "the return bonus closed (\"Tutor\" 3)",
                          "tutorial step 4 (\"Tutor\" 3)", "tutorial step 5 (\"Tutor\" 3)", "tutorial step 6 (\"Tutor\" 3)",
                          "step 6 tapped (\"Tutor\" 4): location 0 through the transition scene", "machine 0 (",
                          "slot screen in", "the slot screen's tutorial (\"Tutor\" 4)",
                          "the slot screen's tutorial tapped through (\"Tutor\" 5)", "home", "lobby",
-                         "the return bonus (day 1 ready) came and closed", "the social-login offer (origin 0)",
                          "credits label", "video check: no notice"});
+    // Day 1 was collected in the tutorial: the map opens no return bonus afterwards.
+    EXPECT_EQ(stagesStarting(stages, "return bonus day").size(), 1u);
+    EXPECT_TRUE(stagesStarting(stages, "the return bonus over the map").empty());
     // The hint comes 10 s after step 1 shows (the player sees it once the lobby has faded in).
     const auto shown = stagesStarting(stages, "tutorial step 1");
     const auto hint = stagesStarting(stages, "hint");
@@ -263,9 +267,41 @@ TEST_F(SlotSessionEndToEndTest, PastTheTutorialTheLobbyOpensTheReturnBonusAndThe
     ASSERT_TRUE(session.run()) << session.error();
     EXPECT_FALSE(session.tutorialPlayed());
     for (const std::string& stage : stages) EXPECT_EQ(stage.rfind("tutorial step", 0), std::string::npos) << stage;
-    expectStagesInOrder(stages, {"daily-bonus answer in", "the return bonus (day 1 ready) came and closed",
+    expectStagesInOrder(stages, {"daily-bonus answer in", "the return bonus over the map (day 1 ready)",
+                                 "return bonus day 1: credit +30,250 return bonus",
                                  "the social-login offer (origin 0)", "the social-login offer (origin 0) closed",
                                  "icon of location 0 in the middle", "machine 0 (", "slot screen in"});
+}
+
+TEST_F(SlotSessionEndToEndTest, TheDailyRoundAroundTheMachine) {
+    SlotSessionOptions o = options(2, 5);
+    o.skipTutorial = true;
+    o.dailyRound = true;
+    SlotSession session(o);
+    // The activity as `make run` has it: its rewarded videos are watched.
+    StorePlay store(bridge::PluginOutcome::Succeed);
+    store.installActivity();
+    session.onWaitingPopup = [&store] { return store.onWaitingPopup(); };
+    std::vector<TimedStage> stages;
+    session.onStage = [&](double seconds, const std::string& stage) { stages.push_back({seconds, stage}); };
+    ASSERT_TRUE(session.run()) << session.error();
+    expectStagesInOrder(texts(stages),
+                        {"the return bonus over the map (day 1 ready)", "return bonus day 1: credit +30,250 return bonus",
+                         "quest 1: \"Scratch a card", "quest 2: ", "quest 3: ", "quest 4: ",
+                         "the game clock moved on 900 s: the timed wheel is due", "the fountain: the timed wheel",
+                         "timed wheel: ", "machine 0 (", "home", "lobby", "the quest list: 4 quests",
+                         "the quest list closed", "the goals of machine 0: ", "the goals closed"});
+    // The wheel's win, doubled once by its video.
+    const auto wheel = stagesStarting(stages, "timed wheel: ");
+    ASSERT_EQ(wheel.size(), 1u);
+    const std::string& line = wheel[0].text;
+    const size_t credit = line.find("credit +");
+    const size_t doubled = line.find(", double win +");
+    ASSERT_NE(credit, std::string::npos) << line;
+    ASSERT_NE(doubled, std::string::npos) << line;
+    EXPECT_EQ(line.substr(credit + 8, doubled - credit - 8), line.substr(doubled + 14)) << line;
+    // The lobby seen again after the wheel is not a new lobby.
+    EXPECT_EQ(stagesStarting(stages, "daily-bonus answer in").size(), 2u);
 }
 
 TEST_F(SlotSessionEndToEndTest, AMachineThatIsNotInTheTableIsRefused) {

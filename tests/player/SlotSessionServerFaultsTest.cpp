@@ -140,7 +140,8 @@ TEST_F(SlotSessionServerFaultsTest, FailedUploadsLeaveTheProfileUnsentWithTheSer
     const SlotSessionSummary& s = session.summary();
     EXPECT_TRUE(s.profileUnsent);
     ASSERT_TRUE(s.serverCreditsKnown);
-    EXPECT_EQ(s.serverCredits, s.creditsAtStart) << "what the registration restored";
+    // What the registration restored; the return bonus's first day came after it.
+    EXPECT_EQ(s.serverCredits, s.creditsAtStart - 30250);
     EXPECT_NE(s.creditsAtEnd, s.serverCredits);
     EXPECT_GT(requestsTo("setUserInfo"), s.profileUploads) << "failed uploads were repeated";
     ASSERT_FALSE(notices.empty());

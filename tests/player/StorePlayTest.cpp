@@ -175,6 +175,8 @@ TEST_F(StorePlayTest, OutOfCreditsTheShopSellsANeverPayingPlayerTheTrioOfferAndA
         StorePlay store(outcome);
         play(session, store);
         ASSERT_TRUE(session.startUp()) << session.error();
+        // The lobby's return bonus collected first.
+        ASSERT_TRUE(session.playTutorial()) << session.error();
         GameData& d = session.record();
         d.credits = 1000;  // below the machine's first bet
         ASSERT_TRUE(session.enterMachine()) << session.error();
@@ -324,7 +326,8 @@ TEST_F(StorePlayTest, TheVipScreensInTheLobbyAndTheStoreOfAPayerOutOfCredits) {
                       0u)
                 << lines[1];
             EXPECT_NE(lines[1].find("; VIP EMERALD, 500 points"), std::string::npos) << lines[1];
-            EXPECT_DOUBLE_EQ(serverCredits, 250000 + 2875000);
+            // The start, the return bonus's first day and the row bought.
+            EXPECT_DOUBLE_EQ(serverCredits, 250000 + 30250 + 2875000);
             EXPECT_EQ(serverVipLevel, 1);
             EXPECT_EQ(serverVipPoint, 500);
             // Out of credits: the store the slot screen opened, its row 2 bought at EMERALD's 15 %, the
