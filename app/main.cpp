@@ -54,6 +54,12 @@
 // launch: the lobby opens the return bonus instead, and the offer after it. Back in the lobby
 // after the spins, the outcome of its video check is printed.
 //
+// The return bonus is collected wherever the lobby opens it ("return bonus day 1: credit +30,250
+// return bonus"). Before the machine the player plays the lobby's daily round: the day's four
+// quests printed, the game clock moved on 900 s and the timed wheel played from the fountain
+// ("timed wheel: 3 markers, credit +95,000, double win +95,000"); after the machine it opens the
+// quest list and the machine's goals, collecting what is done.
+//
 //   slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K] [--seed S]
 //            [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME] [--screenshots DIR]
 //            [--check-it-now] [--river] [--no-tutorial] [--no-social]
