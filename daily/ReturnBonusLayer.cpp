@@ -76,6 +76,12 @@ double ReturnBonusLayer::dayAmount(int day, int level, int friendCount, double v
 
 int ReturnBonusLayer::nextDay(int day) { return day + 1 >= kReturnBonusDays ? 0 : day + 1; }
 
+void ReturnBonusLayer::moveToNextDay(GameData& d) {
+    d.dailyIndex = nextDay(d.dailyIndex);
+    // A new calendar, as the server starts one.
+    if (d.dailyIndex == 0) std::fill(std::begin(d.dailyStatus), std::end(d.dailyStatus), 0);
+}
+
 kCreditAddFromType ReturnBonusLayer::creditReason(GameData& d, int today) {
     if (d.monthlyCardStartDay != 0 && d.monthlyCardLastDay < today) {
         if (today - d.monthlyCardStartDay <= 29) {
@@ -284,7 +290,7 @@ void ReturnBonusLayer::onSecond(float) {
     } else if (collectButton->getTag() != kTagCollect) {
         // The next day is ready.
         d.dailyTime = 86400;
-        d.dailyIndex = nextDay(d.dailyIndex);
+        moveToNextDay(d);
         d.dailyStatus[d.dailyIndex] = 1;
         buttonLabel->setString("COLLECT");
         collectButton->setTag(kTagCollect);
@@ -336,7 +342,7 @@ void ReturnBonusLayer::onCollectAnswer(HttpClient*, HttpResponse* response) {
         return;
     }
     d.dailyStatus[d.dailyIndex] = 2;
-    d.dailyIndex = nextDay(d.dailyIndex);
+    moveToNextDay(d);
     const int today = static_cast<int>(Clock::time() / 86400);
     const kCreditAddFromType reason = creditReason(d, today);
     collected = totalBonus;

@@ -47,6 +47,9 @@ public:
     static double dayAmount(int day, int level, int friendCount, double vipBonus);
     // The day after `day` (after day 29: day 0).
     static int nextDay(int day);
+    // GameData::dailyIndex moved on to the next day; after day 30 a new calendar with no day
+    // collected.
+    static void moveToNextDay(GameData& d);
     // The monthly card's rule for a collection on `today` (days since 1970): the reason to book
     // under, updating the card's days in the record.
     static kCreditAddFromType creditReason(GameData& d, int today);

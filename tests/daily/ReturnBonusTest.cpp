@@ -352,6 +352,26 @@ TEST_F(ReturnBonusTest, AStatusAnswerCountsOnlyWithFlagOneAndADayInTheCalendar) 
     }
 }
 
+TEST_F(ReturnBonusTest, AfterDayThirtyTheCalendarStartsAgain) {
+    // The server's calendar at its last day, which it lets the game collect.
+    override = [](const CapturingServer::Request& r, const CapturingServer::Reply&) -> std::optional<CapturingServer::Reply> {
+        if (r.path.find("dailyBonusStatus") != std::string::npos)
+            return CapturingServer::Reply{
+                200, R"({"flag":1,"dailyStatus":"222222222222222222222222222221","dailyIndex":29,"dailyTime":0})"};
+        return CapturingServer::Reply{200, R"({"flag":1})"};
+    };
+    ReturnBonusLayer* popup = openCounted();
+    EXPECT_EQ(popup->dayIndex, 29);
+    ASSERT_TRUE(tap(popup->collectButton));
+    ASSERT_TRUE(answersIn());
+    EXPECT_NE(proxy.requests().back().query.find("index=30"), std::string::npos);
+    ASSERT_EQ(bookings.size(), 1u);
+    EXPECT_DOUBLE_EQ(bookings[0].amount, 110000);
+    EXPECT_EQ(bookings[0].extra, 0);
+    EXPECT_EQ(record.dailyIndex, 0);
+    for (int day = 0; day < GameData::kDailyDays; ++day) EXPECT_EQ(record.dailyStatus[day], 0) << day;
+}
+
 TEST_F(ReturnBonusTest, AClosedDrainKeepsTheCreditAndTheCountdownReadiesTheNextDayOnce) {
     ReturnBonusLayer* popup = openCounted();
     ASSERT_TRUE(tap(popup->collectButton));
