@@ -222,7 +222,7 @@ double StartUpTest::seenAt(Stage stage) const {
 std::vector<std::string> StartUpTest::chain() const {
     std::vector<std::string> calls;
     for (const auto& r : proxy->requests())
-        if (callOf(r) != "getWinnerList") calls.push_back(callOf(r));
+        if (callOf(r) != "getWinnerList" && callOf(r) != "setUserInfo") calls.push_back(callOf(r));
     return calls;
 }
 

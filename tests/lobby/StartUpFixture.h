@@ -71,7 +71,9 @@ protected:
     LoadingScene* loading() const;
     // The lobby stand-in is the running scene and no transition is under way.
     bool lobbyShown() const;
-    // The calls the proxy passed, in order, the jackpot winners' left out (they run beside the chain).
+    // The calls the proxy passed, in order, the jackpot winners' left out (they run beside the chain)
+    // and so are the profile uploads (the lobby's first quest roll uploads the profile as the intro
+    // hands over to it).
     std::vector<std::string> chain() const;
     std::vector<CapturingServer::Request> requestsTo(const std::string& call) const;
     // The OK button of the window the loading scene shows, tapped.
