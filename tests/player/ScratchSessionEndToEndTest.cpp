@@ -22,6 +22,8 @@ TEST_F(ScratchSessionEndToEndTest, TwoOwnedCardsAreScratchedAndTheServerKeepsThe
     local.options.skipTutorial = true;  // the lobby's buttons, not the first-run tutorial
     SlotSession session(local.options);
     ASSERT_TRUE(session.startUp()) << session.error();
+    // The return bonus the lobby opens over the map collected first.
+    ASSERT_TRUE(session.playTutorial()) << session.error();
     GameData& d = session.record();
     d.scratchCount = 2;  // as a stored profile with two cards gives them
     const double creditsBefore = d.credits;
