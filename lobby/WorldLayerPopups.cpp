@@ -191,10 +191,8 @@ void WorldLayer::showNoGiftZone() {
 void WorldLayer::showGiftZone() {
     disableButtons();
     if (Node* popup = getChildByTag(kPopupTag)) popup->removeFromParentAndCleanup(true);
-    FriendLayer* zone = FriendLayer::createLayer();
     // The zone switches the lobby's buttons back on when it closes.
-    zone->setOwner(this);
-    addChild(zone, kPopupZOrder, kPopupTag);
+    if (FriendLayer* zone = FriendLayer::createLayer()) addChild(zone, kPopupZOrder, kPopupTag);
 }
 
 // ---- the lizard bank --------------------------------------------------------------------------------

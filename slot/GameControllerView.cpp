@@ -421,10 +421,8 @@ void GameControllerView::menuAction(Ref* sender) {
             break;
         case 2:
             removeMenu();
-            if (FriendLayer* friends = FriendLayer::createLayer()) {
-                friends->setOwner(this);
-                addChild(friends, 301, 301);
-            }
+            // The zone gives the slot screen its buttons back when it leaves.
+            if (FriendLayer* friends = FriendLayer::createLayer()) addChild(friends, 301, 301);
             break;
         case 3:
             if (fb_log_status) {
