@@ -25,7 +25,11 @@
 // signs in to the social network ("Lucky Player" of the local server's social host: the account
 // moves to the social id, the connect bonus is paid once, the picture saved), goes back, opens the
 // gift popup, taps receive into the no-friends popup and invites two friends from it (the invite
-// dialog answers with their ids). Then it buys the lizard bank through its popup, opens the
+// dialog answers with their ids). Then a friend comes to play: the run registers a second player
+// on the server with its own calls, makes it the player's friend and has it send the player coins;
+// back in the lobby (through the profile screen) the gift badge shows the gift, the player claims it
+// in the friend zone, sends the friend coins and tries again (refused: one a day), and the server
+// is checked for both gifts. Then it buys the lizard bank through its popup, opens the
 // lobby's shop and closes it (the purchase-cancel
 // offer comes and is closed), and reports the purchases, the restore requests, the offers, the VIP
 // tier and points, the rewarded videos and the Java activity's calls.
@@ -86,6 +90,7 @@
 #include "app/player/PlayerTaps.h"
 #include "app/player/ScratchPlay.h"
 #include "app/player/SlotSession.h"
+#include "app/player/FriendPlay.h"
 #include "app/player/SocialPlay.h"
 #include "bridge/SocialPlugin.h"
 #include "catalogue/ServerConfig.h"
@@ -119,7 +124,7 @@ void usage(std::FILE* out) {
                  "                      multiplier wheel (default: the server's 25)\n"
                  "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
                  "  --no-tutorial       a player past the first-run tutorial: the lobby opens the return bonus\n"
-                 "  --no-social         no profile screen, sign-in, gift popups or invitation after the machine\n"
+                 "  --no-social         no profile screen, sign-in, gift popups, invitation or friend zone after the machine\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
                  "                      the first spin, into DIR\n"
                  "  --check-it-now      at a level-up that unlocks the next machine, go there (CHECK IT NOW)\n"
@@ -358,14 +363,17 @@ int main(int argc, char** argv) {
             session.player().fail(store.videoMiss());
         }
         // Back in the lobby after the machine: the social side (the profile screen and its sign-in,
-        // the gift and no-friends popups and an invitation), then the lizard bank bought through its
-        // popup.
+        // the gift and no-friends popups and an invitation, then the friend zone with a friend's
+        // gift), then the lizard bank bought through its popup.
         if (ok && session.summary().restoreProblem.empty()) {
             SocialPlay social(session, [&session](const std::string& line) { session.report(line); });
             if (!noSocial) {
                 if (server) server->addSocialUser(kSocialToken, kSocialId, "Lucky Player");
                 bridge::LocalSocialPlugin::getInstance()->setAccessToken(kSocialToken);
                 ok = social.playProfile("Lucky Star") && social.playGifts();
+                // A friend who plays, with a gift for the player: claimed and one sent back, twice.
+                FriendPlay friends(session, [&session](const std::string& line) { session.report(line); });
+                ok = ok && friends.makeFriend() && friends.playReceive() && friends.playSend() && friends.checkServer();
             }
             ok = ok && social.playLizardBank();
             printStoreLines();

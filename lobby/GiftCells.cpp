@@ -9,6 +9,7 @@
 #include "engine/HttpClient.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "lobby/FacebookInterface.h"
@@ -64,12 +65,11 @@ void logGiftEvent(bool received, bool sent, bool third, int amount, int kind) {
                                   kind);
 }
 
-// A picture of the name: the file when there is one, else the sprite frame of that name, else the
-// placeholder of the file.
+// A picture of the name: the file when there is one (or the art's placeholder of that file), else
+// the sprite frame of that name, else the file's placeholder.
 Sprite* pictureNamed(const char* name) {
-    if (!FileUtils::getInstance()->isFileExist(name)) {
-        if (SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) return Sprite::createWithSpriteFrameName(name);
-    }
+    const bool file = FileUtils::getInstance()->isFileExist(name) || PlaceholderManifest::getInstance()->findImage(name);
+    if (!file && SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) return Sprite::createWithSpriteFrameName(name);
     return Sprite::create(name);
 }
 

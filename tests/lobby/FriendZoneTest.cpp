@@ -9,6 +9,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Sprite.h"
 #include "lobby/FriendLayer.h"
 #include "lobby/GiftCells.h"
@@ -335,15 +336,37 @@ TEST_F(FriendZoneTest, SixtyListedGiveFiftyCellsAndTheInMachineModeAsksNothing) 
     harness.runScene(engine::Scene::create());
     harness.step();
     fbIndex = FriendLayer::kModeReceiveInMachine;
-    const size_t before = server.requestCount();
+    const size_t before = requestsOf("checkGift");
     FriendLayer* alone = FriendLayer::createLayer();
     harness.director()->getRunningScene()->addChild(alone);
-    harness.stepSeconds(0.2);
-    EXPECT_EQ(server.requestCount(), before);
+    EXPECT_EQ(alone->pendingRequests(), 0u);
+    ASSERT_TRUE(testsupport::pumpUntilNoRequestPending());
+    EXPECT_EQ(requestsOf("checkGift"), before);
     EXPECT_TRUE(alone->cells.empty());
     alone->closeAction(nullptr);
     harness.step();
     EXPECT_EQ(FriendLayer::sharedFriendLayer(), nullptr);
+}
+
+TEST_F(FriendZoneTest, EveryPictureHasItsSizeInTheManifest) {
+    engine::PlaceholderMissRecorder misses;
+    for (int kind = kFriendGiftXp; kind <= kFriendGiftIdol; ++kind) {
+        gifts = giftAnswer(1, kind);
+        FriendLayer* zone = openZone(FriendLayer::kModeReceive);
+        ASSERT_NE(zone, nullptr);
+        GiftReceiveCell* cell = receiveCell(zone, 0);
+        touch(zone, pointOf(zone, cell, cell->claimButton));
+        ASSERT_TRUE(stepUntil([zone] { return zone->cells.empty(); }));
+        zone->closeAction(nullptr);
+        harness.step();
+    }
+    FriendLayer* zone = openZone(FriendLayer::kModeSend);
+    ASSERT_NE(zone, nullptr);
+    auto* cell = dynamic_cast<GiftSendCell*>(zone->cells.at(0));
+    for (engine::Sprite* button : {cell->xpButton, cell->coinButton, cell->bankButton, cell->sendButton})
+        touch(zone, pointOf(zone, cell, button));
+    harness.stepSeconds(0.5);
+    EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
 }
 
 }  // namespace
