@@ -19,6 +19,15 @@ std::mt19937& pickSides() {
     return sides;
 }
 
+// Whether the challenge, and each node that holds it on the screen (the ticket game's popup), stands
+// on top among its siblings: a popup that came up over the run (the review prompt) takes the taps
+// until it has gone.
+bool challengeOnTop(const LuckyChallenge* lucky, const Node* screen) {
+    for (const Node* node = lucky; node && node != screen; node = node->getParent())
+        if (!standsOnTop(node)) return false;
+    return true;
+}
+
 }  // namespace
 
 void setLuckyPickSeed(uint32_t seed) { pickSides().seed(seed); }
@@ -44,7 +53,7 @@ bool tapLuckyWaitingPopup(std::string* miss) {
         return play && tapMenuItem(play, miss);
     }
     LuckyChallenge* lucky = luckyChallengeOnSlotScreen();
-    if (!lucky || lucky->isPicking() || lucky->isEnding()) return false;
+    if (!lucky || lucky->isPicking() || lucky->isEnding() || !challengeOnTop(lucky, screen)) return false;
     if (!lucky->leftObject || !lucky->rightObject || !lucky->leftObject->isEnabled() || !lucky->rightObject->isEnabled())
         return false;
     MenuItem* object = pickSides()() % 2 ? lucky->rightObject : lucky->leftObject;

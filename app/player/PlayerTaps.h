@@ -66,7 +66,8 @@ bool tapOfferWaitingPopup(std::string* miss);
 // show's collect button, the tutorial window on top (anywhere).
 bool tapSlotWaitingPopup(std::string* miss);
 // The lucky challenge over the slot screen: the money meter's PLAY NOW, then each round the left
-// or the right object (drawn from the player's own generator, seeded by setLuckyPickSeed).
+// or the right object (drawn from the player's own generator, seeded by setLuckyPickSeed), once
+// the challenge stands on top (not while a popup over it, such as the review prompt, is there).
 bool tapLuckyWaitingPopup(std::string* miss);
 void setLuckyPickSeed(uint32_t seed);
 // The store's popups: the review prompt is put off (its later button) once it waits for an answer;

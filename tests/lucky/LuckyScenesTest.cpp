@@ -1,19 +1,28 @@
 // The themed scenes: each kind played to its end in money-meter mode on a live slot
 // screen (no tap reaching the screen underneath, the results popup, the meter freed once, the
-// prize booked once, every picture in the placeholder manifest); what animateObject
+// prize booked once, every picture in the placeholder manifest); a ticket-game run of each scene
+// family under a review prompt that comes up over it (the player waits for the prompt, answers
+// it, then picks); what animateObject
 // does and returns per scene kind; the temple's sliding doors and the fading doors' intro; the two
 // item templates at the opening and after a loss; the item-pair medal landing on the "TOTAL WIN"
 // box in a window that scales the background.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include "app/player/PlayerTaps.h"
+#include "catalogue/CommonUtiles.h"
 #include "engine/AudioEngine.h"
+#include "engine/Clock.h"
 #include "engine/PlaceholderManifest.h"
 #include "engine/Sprite.h"
+#include "engine/UserDefault.h"
+#include "lucky/BetOfFaithLayer.h"
 #include "lucky/LuckyDoorScenes.h"
 #include "lucky/LuckyItemPairScenes.h"
 #include "slot/features/ResultsShow.h"
 #include "slot/panels/MoneyMeterUILayer.h"
+#include "store/AskReviewScene.h"
 #include "tests/lucky/LuckyFixture.h"
 #include "tests/slot/SlotScreenFixture.h"
 
@@ -85,6 +94,63 @@ TEST_F(LuckyOnSlotScreenTest, EveryThemedKindPlaysToItsEnd) {
         EXPECT_DOUBLE_EQ(record.credits, before + prize);
     }
     EXPECT_TRUE(misses.empty()) << "names that resources/placeholders.txt lacks:\n" << misses.describe();
+}
+
+TEST_F(LuckyOnSlotScreenTest, TicketGameRunWaitsUnderAReviewPromptOverIt) {
+    GameControllerView* screen = open();
+    ASSERT_NE(screen, nullptr);
+    // No free ticket is due (nothing for the server), and tickets for every run.
+    engine::UserDefault::getInstance()->setDoubleForKey("LAST_FREE_TICKET_TIME",
+                                                        static_cast<double>(engine::Clock::time()) + 3600);
+    record.bofTickets = 10;
+    const int machineRow = locationIndex;
+    // One scene of each family: doors, an item pair, question marks, a single theme.
+    for (int kind : {kMachineTemple, kMachineNeverland, kMachinePirates, kMachineWishingHalls}) {
+        SCOPED_TRACE(::testing::Message() << "machine kind " << kind);
+        ASSERT_TRUE(stepUntilIdle());
+        engine::RefPtr<BetOfFaithLayer> bof(BetOfFaithLayer::createBOF());
+        ASSERT_NE(bof.get(), nullptr);
+        screen->addChild(bof.get(), 300);
+        harness.stepSeconds(0.5);
+        // The run's theme is the generator's next draw.
+        long seed = 1;
+        for (;; ++seed) {
+            srand48(seed);
+            if (lrand48() % 19 == kind) break;
+        }
+        srand48(seed);
+        bof->onPlay(nullptr);
+        engine::RefPtr<LuckyChallenge> run(bof->challenge);
+        ASSERT_NE(run.get(), nullptr);
+        ASSERT_EQ(locationTable[locationIndex].id, kind);
+        for (int frame = 0; frame < 600 && !(run->leftObject && run->leftObject->isEnabled()); ++frame) harness.step();
+        ASSERT_TRUE(run->leftObject && run->leftObject->isEnabled());
+
+        // The prompt comes up over the run, its dark window taking the taps at once.
+        ASSERT_TRUE(CommonUtiles::showAskReview(0, screen->gameFieldView, true));
+        AskReviewScene* prompt = reviewPromptOver(screen);
+        ASSERT_NE(prompt, nullptr);
+        harness.step();
+        std::string miss;
+        EXPECT_FALSE(tapWaitingPopup(&miss));  // still sliding in
+        EXPECT_EQ(miss, "");
+        harness.stepSeconds(1.0);
+        ASSERT_TRUE(tapWaitingPopup(&miss)) << miss;
+        EXPECT_TRUE(prompt->answered);
+        harness.step();
+        EXPECT_FALSE(tapWaitingPopup(&miss));  // fading out
+        EXPECT_EQ(miss, "");
+        EXPECT_FALSE(run->isPicking());
+        harness.stepSeconds(1.5);
+        ASSERT_EQ(reviewPromptOver(screen), nullptr);
+        // Then the run takes the pick.
+        ASSERT_TRUE(tapWaitingPopup(&miss)) << miss;
+        EXPECT_TRUE(run->isPicking());
+
+        bof->removeFromParentAndCleanup(true);
+        harness.step();
+        EXPECT_EQ(locationIndex, machineRow);
+    }
 }
 
 // animateObject on an object that has finished its intro: what it returns for a duration of 0.2
