@@ -29,9 +29,11 @@ struct PlanState {
     engine::RefPtr<WheelPopup> boughtOn;    // the offer whose buy button was tapped
 };
 
+// Lives as long as the process and is never destroyed: the popup it may hold would otherwise be
+// released during static destruction, after the ads' tables it unregisters from are gone.
 PlanState& state() {
-    static PlanState s;
-    return s;
+    static PlanState* s = new PlanState;
+    return *s;
 }
 
 // The shown, enabled buttons with an action in the subtree, in the order they were made.
