@@ -75,6 +75,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,7 @@
 #include "engine/Random.h"
 #include "engine/ScreenCapture.h"
 #include "engine/TestHarness.h"
+#include "app/player/JourneyCheck.h"
 #include "app/player/PlayerTaps.h"
 #include "app/player/ScratchPlay.h"
 #include "app/player/SlotSession.h"
@@ -329,7 +331,12 @@ int main(int argc, char** argv) {
             return store.playSlotMenu(session, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
         };
         session.onTicketGame = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
-        session.player().onStartUpStage = printStage;
+        // The journey's credits are followed from the lobby after the start-up to the end.
+        JourneyCheck journey;
+        session.player().onStartUpStage = [&](const StartUpStage& stage) {
+            printStage(stage);
+            if (stage.name == "lobby" && !journey.started()) journey.start(session.record());
+        };
         // The VIP screens before the machine: the lobby's VIP information and the store's default
         // row.
         std::string vipAtStart;
@@ -357,6 +364,7 @@ int main(int argc, char** argv) {
                     StorePlay::outcomeName(storeOutcome));
         bool ok = session.run();
         printStoreLines();
+        if (ok) journey.checkAfter("the machine left", session.record());
         const unsigned long uploadsAtLeave = profileUploadsSent;
         if (!store.videoMiss().empty()) {
             ok = false;
@@ -377,6 +385,7 @@ int main(int argc, char** argv) {
             }
             ok = ok && social.playLizardBank();
             printStoreLines();
+            if (ok) journey.checkAfter("the lobby's social side and lizard bank", session.record());
         }
         // Back in the lobby: the shop opened and closed.
         if (ok && !store.playLobbyAfterMachine(session)) ok = false;
@@ -437,9 +446,13 @@ int main(int argc, char** argv) {
             std::printf("         review prompt after a win: %s\n",
                         shop.reviewPutOff ? "put off (later)" : "not shown in this run");
             std::printf("         Java calls: %s; %zu missed\n", calls.empty() ? "none" : calls.c_str(), shop.missedCalls);
-            std::printf("         %.1f s of game time simulated in %.2f s of wall time (%.0fx), peak memory %.1f MiB\n",
-                        s.gameSeconds, s.wallSeconds, s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0,
-                        peakMemoryMiB());
+            // The wall time and the memory differ from run to run: they go to stderr, so that a seed's
+            // output is the same every time.
+            std::printf("         %.1f s of game time simulated\n", s.gameSeconds);
+            std::fflush(stdout);
+            std::fprintf(stderr, "slotgame: %.1f s of game time simulated in %.2f s of wall time (%.0fx), peak memory %.1f MiB\n",
+                         s.gameSeconds, s.wallSeconds, s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0,
+                         peakMemoryMiB());
             // Progress that did not reach the server is a failed run, and so are credits the
             // stakes and the bookings do not account for.
             std::fflush(stdout);
@@ -484,6 +497,31 @@ int main(int argc, char** argv) {
             const ProfileUploadStatus status = profileUploadStatus();
             if (status.unsent && rc == 0) {
                 std::fprintf(stderr, "slotgame: the background's profile did not reach the game server\n");
+                rc = 1;
+            }
+            // The journey by part of the game, and its credits against the server's copy.
+            const bool journeyAddsUp = journey.finish(session.player());
+            std::map<JourneyCheck::Part, std::string> played;
+            const StorePlaySummary shop = store.summary(session.record(), 0, 0.0);
+            played[JourneyCheck::Part::Slot] = std::to_string(s.spins) + " spins on " +
+                                               std::to_string(options.machines.empty() ? 1 : options.machines.size()) +
+                                               " machine(s)";
+            played[JourneyCheck::Part::Bonus] = std::to_string(s.bonusGames) + " bonus game(s)";
+            played[JourneyCheck::Part::Lucky] = std::to_string(s.luckyPicks) + " pick(s)";
+            played[JourneyCheck::Part::Daily] = std::to_string(s.prizeWheels) + " prize wheel(s), " +
+                                                std::to_string(s.multiplierWheels) + " multiplier wheel(s), level " +
+                                                std::to_string(s.levelAtStart + 1) + " -> " +
+                                                std::to_string(session.record().level + 1) + ", the ticket game";
+            played[JourneyCheck::Part::Store] = std::to_string(shop.purchases) + " purchase(s), " +
+                                                std::to_string(shop.offersShown) + " offer(s) shown, " +
+                                                std::to_string(shop.videosRewarded) + " video(s)";
+            played[JourneyCheck::Part::Lobby] = std::string(session.tutorialPlayed() ? "the first-run tutorial, " : "") +
+                                                (noSocial ? "no social side" : "the profile screen, sign-in, gifts") +
+                                                ", the lizard bank";
+            for (const std::string& line : journey.lines(played)) std::printf("%s\n", line.c_str());
+            if (!journeyAddsUp && rc == 0) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "slotgame: the journey's credits check: %s\n", journey.failure().c_str());
                 rc = 1;
             }
             left.playerId = facebookId;  // the social id after a social login

@@ -1,6 +1,8 @@
 #include "app/player/Bookings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "catalogue/Helpers.h"
 
@@ -18,23 +20,42 @@ const char* const kReasonNames[] = {
 
 }  // namespace
 
+namespace {
+
+// The records listening: the ledger has one listener, which tells each of them.
+std::vector<BookingRecord*>& listening() {
+    static std::vector<BookingRecord*> records;
+    return records;
+}
+
+}  // namespace
+
 BookingRecord::~BookingRecord() { stop(); }
 
 void BookingRecord::start() {
     _totals.clear();
     _total = 0;
+    if (_listening) return;
     _listening = true;
-    setCreditBookingListener([this](double amount, kCreditAddFromType from, double) {
-        _totals[from] += amount;
-        _total += amount;
-        if (onBooking) onBooking(amount, from);
+    listening().push_back(this);
+    setCreditBookingListener([](double amount, kCreditAddFromType from, double) {
+        const std::vector<BookingRecord*> records = listening();  // one may stop while told
+        for (BookingRecord* r : records) r->book(amount, from);
     });
+}
+
+void BookingRecord::book(double amount, kCreditAddFromType from) {
+    _totals[from] += amount;
+    _total += amount;
+    if (onBooking) onBooking(amount, from);
 }
 
 void BookingRecord::stop() {
     if (!_listening) return;
     _listening = false;
-    setCreditBookingListener(nullptr);
+    auto& records = listening();
+    records.erase(std::remove(records.begin(), records.end(), this), records.end());
+    if (records.empty()) setCreditBookingListener(nullptr);
 }
 
 std::string BookingRecord::reasonName(int from) {

@@ -1,6 +1,7 @@
 #pragma once
-// The credits ledger's bookings while a machine is played, as the player reports them: each one as
-// it is made ("credit +1,140,000 lucky challenge") and the totals per reason.
+// The credits ledger's bookings while a machine is played (or the whole journey), as the player
+// reports them: each one as it is made ("credit +1,140,000 lucky challenge") and the totals per
+// reason. Several records may listen at once.
 #include <functional>
 #include <map>
 #include <string>
@@ -31,6 +32,8 @@ public:
     static std::string describe(double amount, int from);
 
 private:
+    void book(double amount, kCreditAddFromType from);
+
     std::map<int, double> _totals;
     double _total = 0;
     bool _listening = false;

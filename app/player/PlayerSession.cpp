@@ -67,6 +67,7 @@ PlayerSession::PlayerSession(PlayerOptions options) : _options(std::move(options
     h.startTime = _options.seeded ? kSeededStartTime : Clock::now();
     h.quietLog = true;
     _harness = std::make_unique<TestHarness>(h);
+    _harness->setBeforeFrame([this] { deliverAwaitedAnswers(true); });
     _requests = std::make_unique<Requests>();
 }
 
@@ -93,9 +94,32 @@ double PlayerSession::wallSeconds() const {
 
 bool PlayerSession::waitForAnswers(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(_options.httpTimeoutSeconds);
+    HttpClient* http = HttpClient::getInstance();
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return done();
-        if (MainQueue::getInstance().drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // The answers that are in go together, in the order of their requests, once none is owed.
+        const bool allIn = http->getUnansweredRequestCount() == 0;
+        const size_t delivered = allIn ? http->deliverAnswers() : 0;
+        if (MainQueue::getInstance().drain() + delivered == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+bool PlayerSession::deliverAwaitedAnswers(bool chained) {
+    if (_answersLate) return false;
+    HttpClient* http = HttpClient::getInstance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(_options.httpTimeoutSeconds);
+    while (http->getPendingRequestCount() > 0) {
+        if (http->getUnansweredRequestCount() > 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                _answersLate = true;
+                return fail("the game server did not answer in time");
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            continue;
+        }
+        http->deliverAnswers();
+        if (!chained) break;
     }
     return true;
 }
@@ -130,7 +154,7 @@ bool PlayerSession::finishProfileUploads() {
     while (profileUploadStatus().busy) {
         if (std::chrono::steady_clock::now() > deadline) return fail("the profile upload did not come to an end");
         if (HttpClient::getInstance()->getPendingRequestCount() == 0) _harness->step();
-        else if (MainQueue::getInstance().drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        else if (!deliverAwaitedAnswers(false)) return false;
     }
     return true;
 }
@@ -233,7 +257,6 @@ void PlayerSession::reportStage(const std::string& name) {
 
 bool PlayerSession::stepUntilLobby() {
     const double start = Director::getInstance()->getTotalTime();
-    auto waitingSince = std::chrono::steady_clock::now();
     std::string last;
     while (true) {
         std::string now;
@@ -262,19 +285,15 @@ bool PlayerSession::stepUntilLobby() {
         }
         if (Director::getInstance()->getTotalTime() - start > _options.maxGameSecondsPerStep)
             return fail("the start-up did not reach the lobby (last stage: " + (last.empty() ? "none" : last) + ")");
-        // An answer at a time while any is owed (each may move the session on), else a frame.
+        // The answers owed (each may move the session on) while any is, else a frame.
         if (HttpClient::getInstance()->getPendingRequestCount() > 0) {
-            if (MainQueue::getInstance().drain() > 0) {
-                waitingSince = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - waitingSince >
-                       std::chrono::duration<double>(_options.httpTimeoutSeconds)) {
+            const bool failedBefore = !_error.empty();
+            if (!deliverAwaitedAnswers(false)) {
+                if (!failedBefore) _error.clear();
                 return fail("the game server did not answer the start-up's requests (last stage: " + last + ")");
-            } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         } else {
             _harness->step();
-            waitingSince = std::chrono::steady_clock::now();
         }
     }
     _playerId = facebookId;

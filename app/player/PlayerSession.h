@@ -67,6 +67,13 @@ public:
     // Runs the main-thread queue (the HTTP answers) without advancing the game, until done or the
     // time is up.
     bool waitForAnswers(const std::function<bool()>& done);
+    // The answers the game awaits, delivered without advancing the game once every one of them is
+    // in: with `chained`, the answers to the requests they send too, until none is owed (this runs
+    // before every frame, so that an answer lands in the same frame however fast the server is);
+    // else only those owed now. False (with error()) when one does not come within the time;
+    // after that the frames go on without waiting.
+    bool deliverAwaitedAnswers(bool chained);
+    bool answersLate() const { return _answersLate; }
     // Keeps the first failure as error(); always false.
     bool fail(const std::string& why);
     // Steps the frames while a profile upload is under way (a failed one is repeated after a pause
@@ -109,5 +116,6 @@ private:
     std::vector<std::string> _startUpCalls;
     std::string _restoreProblem;
     std::string _error;
+    bool _answersLate = false;
     std::chrono::steady_clock::time_point _wallStart;
 };

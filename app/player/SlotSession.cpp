@@ -130,7 +130,7 @@ bool SlotSession::stepFrame() {
     HttpClient* http = HttpClient::getInstance();
     SplashScene* splash = SplashScene::layerOf(Director::getInstance()->getRunningScene());
     if (splash && splash->pendingDownload) {
-        // Frames without game time while the zip comes in, so that its label is seen rising.
+        // Frames without game time while the zip comes in (its answer is awaited before each one).
         const float dt = _player.harness().dt();
         _player.harness().setDt(0);
         _player.harness().step();
@@ -140,16 +140,10 @@ bool SlotSession::stepFrame() {
     }
     if (http->getPendingRequestCount() == 0) {
         _player.harness().step();
-        return true;
+        return !_player.answersLate();
     }
-    // One answer at a time, so that every stage is seen; no game time passes meanwhile.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(_options.httpTimeoutSeconds);
-    while (http->getPendingRequestCount() > 0) {
-        if (MainQueue::getInstance().drain() > 0) return true;
-        if (std::chrono::steady_clock::now() > deadline) return fail("the game server did not answer in time");
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    // The answers owed now, so that every stage is seen; no game time passes meanwhile.
+    return _player.deliverAwaitedAnswers(false);
 }
 
 bool SlotSession::stepUntilLobby(double seconds) {
@@ -372,7 +366,7 @@ bool SlotSession::stepTapping(int& frames) {
     if (++frames % 30 == 0 && !(onWaitingPopup && onWaitingPopup()) && !tapWaiting(&miss) && !miss.empty())
         return fail(miss);
     _player.harness().step();
-    return true;
+    return !_player.answersLate();
 }
 
 bool SlotSession::collectFreeCoins(Scene*& next) {

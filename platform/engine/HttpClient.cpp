@@ -45,6 +45,7 @@ struct HttpClient::Transfer {
     int readTimeout = kDefaultReadTimeout;
     long lowSpeedLimit = kDefaultLowSpeedLimit;
     size_t maxSize = kDefaultMaxAnswerSize;
+    uint64_t number = 0;  // in the order of sending
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -240,6 +241,11 @@ size_t HttpClient::getPendingRequestCount() const {
     return _pending;
 }
 
+size_t HttpClient::getUnansweredRequestCount() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _pending - _completed.size();
+}
+
 void HttpClient::send(HttpRequest* request) {
     if (!request) return;
     auto* t = new Transfer();
@@ -256,6 +262,7 @@ void HttpClient::send(HttpRequest* request) {
     request->setDownloadProgress(0.0f);
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        t->number = ++_sent;
         _queued.push_back(t);
         ++_pending;
     }
@@ -328,12 +335,16 @@ void HttpClient::pump() {
     if (client) client->deliverCompleted();
 }
 
-void HttpClient::deliverCompleted() {
+size_t HttpClient::deliverAnswers() { return deliverCompleted(); }
+
+size_t HttpClient::deliverCompleted() {
     std::vector<Transfer*> done;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         done.swap(_completed);
     }
+    // Answers that are in together are delivered in the order their requests were sent.
+    std::sort(done.begin(), done.end(), [](const Transfer* a, const Transfer* b) { return a->number < b->number; });
     for (Transfer* t : done) {
         // Read the callback now: one emptied since send() is not called.
         HttpRequest::ccHttpRequestCallback callback = t->request->getCallback();
@@ -345,6 +356,7 @@ void HttpClient::deliverCompleted() {
         t->response->release();  // and with it the client's reference on the request
         delete t;
     }
+    return done.size();
 }
 
 std::string HttpClient::urlEncode(const std::string& text) {

@@ -20,6 +20,7 @@
 // response holds no body.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -134,6 +135,12 @@ public:
 
     // Requests sent whose callback has not been delivered yet.
     size_t getPendingRequestCount() const;
+    // Of them, those still waiting for their answer (not yet finished by the worker).
+    size_t getUnansweredRequestCount() const;
+    // Main thread only: delivers now the answers that are in, in the order their requests were
+    // sent, and returns how many (a headless run that decides itself between which frames its
+    // answers land; the main-thread queue delivers the rest as ever).
+    size_t deliverAnswers();
 
     // Percent-encodes text for a URL query or a form value (letters, digits and "-._~" stay).
     static std::string urlEncode(const std::string& text);
@@ -150,7 +157,7 @@ private:
     HttpClient();
     ~HttpClient();
     void workerLoop();
-    void deliverCompleted();
+    size_t deliverCompleted();
     static void pump();
 
     std::atomic<int> _connectTimeout{kDefaultConnectTimeout};
@@ -163,6 +170,7 @@ private:
     std::vector<Transfer*> _queued;     // sent, not yet picked up by the worker
     std::vector<Transfer*> _completed;  // finished, waiting for the main thread
     size_t _pending = 0;                // sent and not yet delivered
+    uint64_t _sent = 0;                 // requests sent so far: each transfer's number
     bool _stop = false;
     void* _multi = nullptr;             // CURLM*, owned by the worker
     std::thread _worker;

@@ -41,6 +41,7 @@ Scene* TestHarness::runScene(Scene* scene, int frames) {
 void TestHarness::step(int frames) {
     Director* d = Director::getInstance();
     for (int i = 0; i < frames; ++i) {
+        if (_beforeFrame) _beforeFrame();
         Clock::advance(_dt);
         d->mainLoop(_dt);
     }

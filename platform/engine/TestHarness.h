@@ -10,8 +10,10 @@
 //   const DrawRecord& r = h.record();          // what the last frame drew
 //
 // The destructor takes everything down again (Director::reset) and restores the clock mode.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -51,6 +53,9 @@ public:
     // As many frames as cover the seconds (rounded up to whole frames).
     void stepSeconds(double seconds);
     void setDt(float dt) { _dt = dt; }
+    // Called before each frame that step() runs (a headless run delivers the answers it awaits
+    // there, so that they land in the same frame every time).
+    void setBeforeFrame(std::function<void()> beforeFrame) { _beforeFrame = std::move(beforeFrame); }
     float dt() const { return _dt; }
 
     // Touches at world points (id tells fingers apart).
@@ -81,6 +86,7 @@ public:
 private:
     Options _options;
     float _dt;
+    std::function<void()> _beforeFrame;
     std::unique_ptr<ScopedClock> _clock;
     Vec2 _lastPoint[16];
 };
