@@ -406,9 +406,12 @@ int main(int argc, char** argv) {
                             s.sneakPreviews);
             else if (s.sneakPreview)
                 std::printf("the machine is locked for a new player: it was played in sneak preview\n");
-            std::printf("summary: player %s, %d spins, %d bonus games, total bet %s, total won %s, observed return %.2f %%\n",
+            // The observed return counts the spins nothing was forced on.
+            std::printf("summary: player %s, %d spins, %d bonus games, total bet %s, total won %s, observed return %.2f %% "
+                        "(%d unforced spins)\n",
                         s.playerId.c_str(), s.spins, s.bonusGames, numberWithCommas(s.totalBet).c_str(),
-                        numberWithCommas(s.totalWon).c_str(), s.totalBet > 0 ? 100.0 * s.totalWon / s.totalBet : 0.0);
+                        numberWithCommas(s.totalWon).c_str(), s.unforcedBet > 0 ? 100.0 * s.unforcedWon / s.unforcedBet : 0.0,
+                        s.unforcedSpins);
             const GameData& record = session.record();
             const double creditsAtEnd = record.credits;
             std::printf("         credits %s -> %s, level %d -> %d, %lu profile uploads\n",
@@ -505,7 +508,8 @@ int main(int argc, char** argv) {
             const StorePlaySummary shop = store.summary(session.record(), 0, 0.0);
             played[JourneyCheck::Part::Slot] = std::to_string(s.spins) + " spins on " +
                                                std::to_string(options.machines.empty() ? 1 : options.machines.size()) +
-                                               " machine(s)";
+                                               " machine(s), " + std::to_string(s.spins - s.unforcedSpins) +
+                                               " of them forced";
             played[JourneyCheck::Part::Bonus] = std::to_string(s.bonusGames) + " bonus game(s)";
             played[JourneyCheck::Part::Lucky] = std::to_string(s.luckyPicks) + " pick(s)";
             played[JourneyCheck::Part::Daily] = std::to_string(s.prizeWheels) + " prize wheel(s), " +

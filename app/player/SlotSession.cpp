@@ -534,6 +534,11 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     r.won = r.creditsAfter - r.creditsBefore + r.bet - r.bought;
     r.levelUp = d.level != levelBefore;
     _summary.totalWon += r.won;
+    if (!r.forced && !r.featureForced) {
+        _summary.unforcedSpins += 1;
+        _summary.unforcedBet += r.bet;
+        _summary.unforcedWon += r.won;
+    }
     if (report) *report = r;
     if (onSpin) onSpin(r);
     return true;

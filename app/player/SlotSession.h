@@ -106,6 +106,10 @@ struct SlotSessionSummary {
     int spins = 0;
     double totalBet = 0;
     double totalWon = 0;
+    // Of them, the spins nothing was forced on (the observed return counts these alone).
+    int unforcedSpins = 0;
+    double unforcedBet = 0;
+    double unforcedWon = 0;
     double creditsAtStart = 0;    // when the machine was entered
     double creditsAtEnd = 0;
     double ledgerBooked = 0;      // what the credits ledger booked while the machine was played
