@@ -71,6 +71,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +86,7 @@
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
+#include "engine/PlaceholderManifest.h"
 #include "engine/Random.h"
 #include "engine/ScreenCapture.h"
 #include "engine/TestHarness.h"
@@ -127,8 +129,9 @@ void usage(std::FILE* out) {
                  "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
                  "  --no-tutorial       a player past the first-run tutorial: the lobby opens the return bonus\n"
                  "  --no-social         no profile screen, sign-in, gift popups, invitation or friend zone after the machine\n"
-                 "  --screenshots DIR   write a PNG picture of every new scene, and of the slot screen after\n"
-                 "                      the first spin, into DIR\n"
+                 "  --screenshots DIR   write a PNG picture of every new scene, of the screen after every step\n"
+                 "                      (named by the step), of each collected reward and of the slot screen\n"
+                 "                      after the first spin, into DIR\n"
                  "  --check-it-now      at a level-up that unlocks the next machine, go there (CHECK IT NOW)\n"
                  "                      instead of collecting, and play on in it\n"
                  "  --river             the local game server runs the river event (its rich status)\n");
@@ -157,6 +160,19 @@ void printNotice(const std::string& text) {
     for (char& c : line)
         if (c == '\n') c = ' ';
     std::printf("the player is told: %s\n", line.c_str());
+}
+
+// A step's line as a picture's file name: lower-case letters and digits, the rest one '-', at most
+// 60 characters.
+std::string pictureName(const std::string& step) {
+    std::string name;
+    for (unsigned char c : step) {
+        if (std::isalnum(c)) name += static_cast<char>(std::tolower(c));
+        else if (!name.empty() && name.back() != '-') name += '-';
+        if (name.size() >= 60) break;
+    }
+    while (!name.empty() && name.back() == '-') name.pop_back();
+    return name.empty() ? "step" : name;
 }
 
 // The peak resident memory of the process, in MiB.
@@ -314,6 +330,8 @@ int main(int argc, char** argv) {
         session.onStage = [&](double seconds, const std::string& stage) {
             printStoreLines();
             std::printf("[%8.2f s] %s\n", seconds, stage.c_str());
+            // A picture of the screen as the step leaves it (its popup open), named by the step.
+            if (screenshots) screenshots->shootNextFrame(pictureName(stage));
         };
         session.onLuckyPick = [](const LuckyPickReport& pick) { std::printf("%s\n", LuckyWatch::describe(pick).c_str()); };
         session.onCredit = [](double amount, kCreditAddFromType from) {
@@ -323,7 +341,14 @@ int main(int argc, char** argv) {
             }
             if (amount != 0) std::printf("%s\n", BookingRecord::describe(amount, from).c_str());
         };
-        session.onReward = [](const SlotRewardReport& r) { std::printf("%s\n", SlotSession::describe(r).c_str()); };
+        session.onReward = [&](const SlotRewardReport& r) {
+            std::printf("%s\n", SlotSession::describe(r).c_str());
+            // The view as the tap that collected it leaves it.
+            if (screenshots)
+                screenshots->shootNextFrame(r.kind == SlotRewardReport::Kind::LevelUp
+                                                ? "level-" + std::to_string(r.level) + "-view-collected"
+                                                : "river-step-" + std::to_string(r.step) + "-collected");
+        };
         session.onWheel = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         session.onNotice = printNotice;
         session.onBonus = [](const BonusReport& r) { std::printf("%s\n", BonusWatch::describe(r).c_str()); };
@@ -333,6 +358,8 @@ int main(int argc, char** argv) {
         session.onTicketGame = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         // The journey's credits are followed from the lobby after the start-up to the end.
         JourneyCheck journey;
+        // Every picture the journey asks for has its size in the placeholder manifest.
+        engine::PlaceholderMissRecorder pictureMisses;
         session.player().onStartUpStage = [&](const StartUpStage& stage) {
             printStage(stage);
             if (stage.name == "lobby" && !journey.started()) journey.start(session.record());
@@ -523,6 +550,15 @@ int main(int argc, char** argv) {
                                                 (noSocial ? "no social side" : "the profile screen, sign-in, gifts") +
                                                 ", the lizard bank";
             for (const std::string& line : journey.lines(played)) std::printf("%s\n", line.c_str());
+            if (pictureMisses.empty()) {
+                std::printf("journey   pictures: every one the game asked for is in the placeholder manifest\n");
+            } else {
+                std::string names = pictureMisses.describe();
+                for (char& c : names)
+                    if (c == '\n') c = ' ';
+                std::printf("journey   pictures: %zu the placeholder manifest lacks: %s\n", pictureMisses.names().size(),
+                            names.c_str());
+            }
             if (!journeyAddsUp && rc == 0) {
                 std::fflush(stdout);
                 std::fprintf(stderr, "slotgame: the journey's credits check: %s\n", journey.failure().c_str());

@@ -1,6 +1,7 @@
 # The headless game's journey played twice with one seed: both runs must succeed (the journey's
 # credits check against the game server's copy included) and print the same lines, but for the
-# guest id, which is drawn from entropy, and the local server's port.
+# guest id, which is drawn from entropy, and the local server's port; and every picture the journey
+# asked for has its size in the placeholder manifest.
 #   cmake -DSLOTGAME=path -DARGS="--seed 3 --spins 5" -DOUT=dir -P journey_twice.cmake
 separate_arguments(args UNIX_COMMAND "${ARGS}")
 foreach(run 1 2)
@@ -11,6 +12,9 @@ foreach(run 1 2)
   endif()
   if(NOT out MATCHES "\njourney   credits check: [^\n]*the game server's profile [0-9,]+: ok\n")
     message(FATAL_ERROR "run ${run}: no journey credits check that is ok against the server's copy:\n${out}")
+  endif()
+  if(NOT out MATCHES "\njourney   pictures: every one the game asked for is in the placeholder manifest\n")
+    message(FATAL_ERROR "run ${run}: pictures the placeholder manifest lacks:\n${out}")
   endif()
   string(REGEX REPLACE "127\\.0\\.0\\.1:[0-9]+" "127.0.0.1:PORT" out "${out}")
   string(REGEX REPLACE "(player |guest)[0-9]+" "\\1ID" out "${out}")
