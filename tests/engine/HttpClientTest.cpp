@@ -9,10 +9,13 @@
 #include <atomic>
 #include <iterator>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ServicesTestSupport.h"
 #include "engine/HttpClient.h"
+#include "engine/MainQueue.h"
 #include "engine/Ref.h"
 
 using engine::HttpClient;
@@ -39,6 +42,10 @@ public:
         server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             for (int i = 0; i < 300 && !stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("late", "text/plain");
+        });
+        server.Get("/pause", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            res.set_content("paused", "text/plain");
         });
         // A 40 kB body sent in ten pieces with pauses, with its length announced.
         server.Get("/zip", [this](const httplib::Request&, httplib::Response& res) {
@@ -352,4 +359,32 @@ TEST(HttpClientUrlEncode, KeepsUnreservedAndEncodesTheRest) {
     EXPECT_EQ(HttpClient::urlEncode("a b&c=d/e?f#g+h%"), "a%20b%26c%3Dd%2Fe%3Ff%23g%2Bh%25");
     EXPECT_EQ(HttpClient::urlEncode("\xC3\xA9"), "%C3%A9");
     EXPECT_EQ(HttpClient::urlEncode(""), "");
+}
+
+// A run that delivers its answers itself, once none is owed: they come in the order they were sent,
+// whichever the server finished first, and the main-thread queue has nothing left to deliver.
+TEST_F(HttpClientTest, AnswersDeliveredTogetherComeInTheOrderTheyWereSent) {
+    LoopbackServer server;
+    std::vector<std::string> order;
+    auto send = [&](const std::string& path) {
+        auto* request = new HttpRequest();
+        request->setUrl(server.url(path));
+        request->setResponseCallback([&order, path](HttpClient*, HttpResponse*) { order.push_back(path); });
+        HttpClient::getInstance()->send(request);
+        request->release();
+    };
+    HttpClient* http = HttpClient::getInstance();
+    send("/pause");
+    send("/hello");
+    EXPECT_EQ(http->getPendingRequestCount(), 2u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (http->getUnansweredRequestCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(http->getUnansweredRequestCount(), 0u);
+    EXPECT_EQ(http->getPendingRequestCount(), 2u) << "an answer was delivered before it was asked for";
+    EXPECT_EQ(http->deliverAnswers(), 2u);
+    EXPECT_EQ(order, (std::vector<std::string>{"/pause", "/hello"}));
+    EXPECT_EQ(http->getPendingRequestCount(), 0u);
+    engine::MainQueue::getInstance().drain();
+    EXPECT_EQ(order.size(), 2u);
 }
