@@ -32,16 +32,19 @@ struct Booked {
     kCreditAddFromType from;
 };
 
-// Listens to the credits ledger while it lives.
+// Listens to the credits ledger while it lives (beside the other records listening).
 class LedgerWatch {
 public:
     LedgerWatch() {
-        setCreditBookingListener([this](double amount, kCreditAddFromType from, double) { booked.push_back({amount, from}); });
+        _record.onBooking = [this](double amount, kCreditAddFromType from) { booked.push_back({amount, from}); };
+        _record.start();
     }
-    ~LedgerWatch() { setCreditBookingListener(nullptr); }
     LedgerWatch(const LedgerWatch&) = delete;
     LedgerWatch& operator=(const LedgerWatch&) = delete;
     std::vector<Booked> booked;
+
+private:
+    BookingRecord _record;  // stops listening with the watch
 };
 
 bool shown(const MenuItem* item) { return item && item->isEnabled() && TestHarness::isShown(item); }
