@@ -331,8 +331,9 @@ void ReturnBonusLayer::onCollectAnswer(HttpClient*, HttpResponse* response) {
     rapidjson::Document doc;
     bool agreed = response->isSucceed() && parseJsonObject(response->getResponseDataString(), doc);
     if (agreed) {
-        const auto flag = doc.FindMember("flag");
-        agreed = flag != doc.MemberEnd() && flag->value.IsInt64() && flag->value.GetInt64() == 1;
+        const rapidjson::Document& answer = doc;
+        const auto flag = answer.FindMember("flag");
+        agreed = flag != answer.MemberEnd() && flag->value.IsInt64() && flag->value.GetInt64() == 1;
     }
     if (!agreed) {
         // Refused or failed: nothing is paid, the buttons come back.

@@ -100,8 +100,9 @@ bool JourneyCheck::finish(PlayerSession& player) {
         _failure = why;
         return false;
     }
-    rapidjson::Document user;
-    user.Parse(body.c_str());
+    rapidjson::Document parsed;
+    parsed.Parse(body.c_str());
+    const rapidjson::Document& user = parsed;
     auto credit = user.IsObject() ? user.FindMember("credit") : user.MemberEnd();
     if (!user.IsObject() || credit == user.MemberEnd() || !credit->value.IsNumber()) {
         _failure = "the game server's answer for the player has no credits";
