@@ -66,7 +66,7 @@
 //
 //   slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K] [--seed S]
 //            [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME] [--screenshots DIR]
-//            [--check-it-now] [--river] [--no-tutorial] [--no-social]
+//            [--check-it-now] [--river] [--no-tutorial] [--no-social] [--no-force]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -104,6 +104,14 @@
 
 namespace {
 
+// The spins the default journey forces: three bonus symbols on spin 3, the first win from spin 6 on
+// through the multiplier wheel, and the side feature on spin 10 (a new player's higher bets, which
+// the feature needs, open after ten spins).
+constexpr int kDefaultBonusSpin = 3;
+constexpr int kDefaultWheelFromSpin = 6;
+constexpr int kDefaultFeatureSpin = 10;
+constexpr int kDefaultFeatureMachine = 2;
+
 // The social network's user the player signs in as (on the local server's social host).
 constexpr const char* kSocialToken = "lucky-player-token";
 constexpr const char* kSocialId = "1000000000000042";
@@ -113,7 +121,7 @@ void usage(std::FILE* out) {
                  "usage: slotgame [--server URL] [--machine ROW | --bonus-kind K|all] [--spins N] [--bonus-every K]\n"
                  "                [--seed S] [--feature-spin K] [--buy-wheel] [--wheel-ratio R] [--store OUTCOME]\n"
                  "                [--screenshots DIR] [--check-it-now] [--river] [--no-tutorial]\n"
-                 "                [--no-social]\n"
+                 "                [--no-social] [--no-force]\n"
                  "  --server URL        the game server (default: a local one started in this process)\n"
                  "  --machine ROW       the location row of the machine, 0..24 (default 0)\n"
                  "  --bonus-kind K|all  enter the machine of kind K (0..18), or of every kind in turn, and win\n"
@@ -128,6 +136,10 @@ void usage(std::FILE* out) {
                  "                      multiplier wheel (default: the server's 25)\n"
                  "  --store OUTCOME     how the local store ends every purchase: succeed (default), fail, cancel\n"
                  "  --no-tutorial       a player past the first-run tutorial: the lobby opens the return bonus\n"
+                 "  --no-force          force nothing: without it and the forcing options (--bonus-every,\n"
+                 "                      --bonus-kind, --feature-spin, --wheel-ratio) a bonus game is forced on\n"
+                 "                      spin 3, the first win from spin 6 goes through the multiplier wheel and\n"
+                 "                      spin 10's side-feature draw hits (when the bet can reach its minimum)\n"
                  "  --no-social         no profile screen, sign-in, gift popups, invitation or friend zone after the machine\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, of the screen after every step\n"
                  "                      (named by the step), of each collected reward and of the slot screen\n"
@@ -195,6 +207,7 @@ int main(int argc, char** argv) {
     bool river = false;
     bool noSocial = false;
     int wheelRatio = 0;  // 0: the local server's own
+    bool noForce = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -207,6 +220,8 @@ int main(int argc, char** argv) {
             options.checkItNow = true;
         } else if (arg == "--river") {
             river = true;
+        } else if (arg == "--no-force") {
+            noForce = true;
         } else if (arg == "--no-social") {
             noSocial = true;
         } else if (arg == "--no-tutorial") {
@@ -267,6 +282,24 @@ int main(int argc, char** argv) {
             if (bonusKind == "all" || bonusKind == std::to_string(kind)) options.machines.push_back(locationIndexForId(kind));
         options.forceFirstSpin = true;
         if (!spinsGiven) options.spins = 1;
+    }
+    // Given none of the forcing options, the journey forces on its machine what chance would take
+    // hundreds of spins to bring: a bonus game, the multiplier wheel and the side feature.
+    const bool forcedByDefault = !noForce && options.bonusEvery == 0 && options.featureSpin == 0 && wheelRatio == 0 &&
+                                 bonusKind.empty();
+    if (forcedByDefault) {
+        options.bonusSpin = kDefaultBonusSpin;
+        options.wheelFromSpin = kDefaultWheelFromSpin;
+        options.featureSpinIfOpen = true;
+        if (machineGiven || options.spins < kDefaultFeatureSpin) {
+            options.featureSpin = kDefaultFeatureSpin;
+        } else {
+            // A new player's bets stay below the side feature's minimum on the first machine for
+            // hundreds of spins; a locked machine's sneak preview reaches it after ten spins. So the
+            // journey goes on to that machine for its side feature (the mystery gift).
+            options.machines = {options.machine, kDefaultFeatureMachine};
+            options.featureSpin = options.spins + kDefaultFeatureSpin;
+        }
     }
     if (river && !options.serverUrl.empty()) {
         std::fprintf(stderr, "slotgame: --river switches the local game server's river event on; a server given with "
@@ -377,9 +410,15 @@ int main(int argc, char** argv) {
         };
         std::string machines = "machine " + std::to_string(options.machine);
         if (options.machines.size() == 1) machines = "machine " + std::to_string(options.machines.front());
-        if (options.machines.size() > 1) machines = std::to_string(options.machines.size()) + " machines, one of each kind";
-        const std::string forced =
+        if (options.machines.size() > 1)
+            machines = bonusKind.empty() ? "machines " + std::to_string(options.machines.front()) + " and " +
+                                               std::to_string(options.machines.back())
+                                         : std::to_string(options.machines.size()) + " machines, one of each kind";
+        std::string forced =
             options.bonusEvery > 0 ? ", a bonus forced every " + std::to_string(options.bonusEvery) + " spins" : "";
+        if (options.bonusSpin > 0) forced += ", a bonus forced on spin " + std::to_string(options.bonusSpin);
+        if (options.wheelFromSpin > 0)
+            forced += ", the multiplier wheel forced from spin " + std::to_string(options.wheelFromSpin);
         std::printf("slotgame: game server %s%s%s, %s, %d spins%s%s%s%s, store %s\n", options.serverUrl.c_str(),
                     server ? " (in this process)" : "", river ? " with the river event" : "",
                     machines.c_str(), options.spins,

@@ -442,17 +442,23 @@ bool SlotSession::followToUnlockedMachine() {
     return stepFrame();
 }
 
-bool SlotSession::raiseBetToFeatureMinimum() {
+bool SlotSession::raiseBetToFeatureMinimum(bool soft) {
     GameData& d = _player.record();
     GameControllerView* s = screen();
     const double minimum = featureMinimumBet(locationIndex);
-    if (!std::isfinite(minimum)) return fail("machine " + std::to_string(locationIndex) + " has no side-feature bet");
+    if (!std::isfinite(minimum))
+        return soft ? false : fail("machine " + std::to_string(locationIndex) + " has no side-feature bet");
     for (int taps = 0; d.selectedBet < minimum; ++taps) {
         std::string miss = "there is none";
-        if (taps > kBetLadderSize || !s->betPlusButton || !tapMenuItem(s->betPlusButton, &miss))
+        const int before = d.selectedBet;
+        if (taps > kBetLadderSize || !s->betPlusButton || !tapMenuItem(s->betPlusButton, &miss)) {
+            if (soft) return false;
             return fail("the bet could not be raised to the side feature's minimum of " + numberWithCommas(minimum) +
                         " (bet " + numberWithCommas(d.selectedBet) + "): " + miss);
+        }
         _player.harness().step();
+        // The bet ladder's top for the player: the bet stays, or wraps round to a lower one.
+        if (soft && d.selectedBet <= before) return false;
     }
     return true;
 }
@@ -476,7 +482,9 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     SlotSpinReport r;
     r.index = _summary.spins + 1;
     r.featureForced = _options.featureSpin > 0 && r.index == _options.featureSpin;
-    if (r.featureForced) {
+    if (r.featureForced && _options.featureSpinIfOpen) {
+        if (!raiseBetToFeatureMinimum(true)) r.featureForced = false;
+    } else if (r.featureForced) {
         if (!raiseBetToFeatureMinimum()) return false;
         if (d.gameState == kGameStateLowCredits || d.credits < d.selectedBet) {
             _summary.stoppedForCredits = true;
@@ -498,13 +506,18 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     const int levelBefore = d.level;
     _machineSpins += 1;
     r.forced = (_options.bonusEvery > 0 && r.index % _options.bonusEvery == 0) ||
-               (_options.forceFirstSpin && _machineSpins == 1);
+               (_options.forceFirstSpin && _machineSpins == 1) || (_options.bonusSpin > 0 && r.index == _options.bonusSpin);
     _bonus.spinStarts(r.index, r.forced);
     // The spin's field is drawn within the tap.
     if (r.forced)
         SlotRules::fieldDrawnHook = [](SlotField& field) {
             for (int reel = 0; reel < 3; ++reel) field[0][reel] = kSymbolBonus;
         };
+    // The multiplier wheel brought by the run's first win from wheelFromSpin on.
+    const bool wheelLowered = _options.wheelFromSpin > 0 && r.index >= _options.wheelFromSpin && !_wheelForcedDone;
+    const int ratio = d.promoMultiValue;
+    const int wheelsBefore = _wheels.multiplierWheels();
+    if (wheelLowered) d.promoMultiValue = 0;
     const bool tapped = tapMenuItem(s->spinButton, &miss);
     SlotRules::fieldDrawnHook = nullptr;
     if (!tapped) return fail("the spin button could not be tapped: " + miss);
@@ -523,7 +536,13 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     _summary.spins += 1;
     _summary.totalBet += r.bet;
 
-    if (!stepUntilIdle()) return false;
+    const bool idle = stepUntilIdle();
+    if (wheelLowered) {
+        d.promoMultiValue = ratio;
+        r.wheelForced = _wheels.multiplierWheels() > wheelsBefore;
+        _wheelForcedDone = r.wheelForced;
+    }
+    if (!idle) return false;
     BonusReport bonus;
     if (_bonus.finish(d, bonus)) {
         _summary.bonusGames += 1;
@@ -534,7 +553,7 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     r.won = r.creditsAfter - r.creditsBefore + r.bet - r.bought;
     r.levelUp = d.level != levelBefore;
     _summary.totalWon += r.won;
-    if (!r.forced && !r.featureForced) {
+    if (!r.forced && !r.featureForced && !r.wheelForced) {
         _summary.unforcedSpins += 1;
         _summary.unforcedBet += r.bet;
         _summary.unforcedWon += r.won;
@@ -679,6 +698,7 @@ std::string SlotSession::describe(const SlotSpinReport& r) {
     if (r.freeSpinsAwarded > 0) line += "  free spins " + std::to_string(r.freeSpinsAwarded);
     if (r.bonusGame) line += "  bonus game " + numberWithCommas(r.featureWin);
     if (r.featureForced) line += "  side feature forced";
+    if (r.wheelForced) line += "  multiplier wheel forced";
     if (r.won != r.lineWin) line += "  credited " + numberWithCommas(r.won);
     if (r.levelUp) line += "  level up";
     line += "  credits " + numberWithCommas(r.creditsAfter);

@@ -51,6 +51,15 @@ struct SlotSessionOptions : PlayerOptions {
     // does each machine's first spin with forceFirstSpin; the other spins are left as drawn.
     int bonusEvery = 0;
     bool forceFirstSpin = false;
+    // The one spin (1-based; 0: none) that gets three B1 on its field after the draw.
+    int bonusSpin = 0;
+    // From this spin on (1-based; 0: never) the first win goes through the multiplier wheel: the
+    // record's win-to-bet ratio (the game server's multi_value) is lowered to 0 for each spin until
+    // a run's win has opened the wheel, and put back after each.
+    int wheelFromSpin = 0;
+    // The featureSpin is skipped, not failed, when the bet cannot be raised to the feature's
+    // minimum on that spin (a machine whose bets are not open yet).
+    bool featureSpinIfOpen = false;
     // At a level-up that unlocks the next machine the player takes CHECK IT NOW (and plays on in
     // that machine, which the transition scene brings in) instead of COLLECT.
     bool checkItNow = false;
@@ -95,6 +104,7 @@ struct SlotSpinReport {
     bool bonusGame = false;
     bool featureForced = false; // the run's side-feature draw was made to hit
     bool forced = false;        // three B1 were put on the field after the draw
+    bool wheelForced = false;   // the run's win went through the multiplier wheel at a lowered ratio
     bool levelUp = false;       // the level rose during the run
     double creditsBefore = 0;   // before the stake
     double creditsAfter = 0;    // once the screen is idle again
@@ -244,8 +254,9 @@ private:
     bool screenIdle() const;
     // Frames until the lobby is the running scene.
     bool stepUntilLobby(double seconds);
-    // Taps the bet-plus button until the bet reaches the side feature's minimum.
-    bool raiseBetToFeatureMinimum();
+    // Taps the bet-plus button until the bet reaches the side feature's minimum; with `soft`, false
+    // without a failure when the bet ladder stops short of it.
+    bool raiseBetToFeatureMinimum(bool soft = false);
     // One frame while no slot screen is idle: every 30 frames the player taps what waits for it
     // (onWaitingPopup first). False when a tap missed (error() says where).
     bool stepTapping(int& frames);
@@ -271,6 +282,7 @@ private:
     BookingRecord _bookings;
     BonusWatch _bonus;
     int _machineSpins = 0;  // spins played on the machine entered last
+    bool _wheelForcedDone = false;  // the wheelFromSpin win has gone through the multiplier wheel
     bool _summaryStarted = false;
     bool _tutorialPlayed = false;
     std::unique_ptr<LobbyPlay> _lobby;
