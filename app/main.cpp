@@ -139,7 +139,8 @@ void usage(std::FILE* out) {
                  "  --no-force          force nothing: without it and the forcing options (--bonus-every,\n"
                  "                      --bonus-kind, --feature-spin, --wheel-ratio) a bonus game is forced on\n"
                  "                      spin 3, the first win from spin 6 goes through the multiplier wheel and\n"
-                 "                      spin 10's side-feature draw hits (when the bet can reach its minimum)\n"
+                 "                      spin 10's side-feature draw hits (when the bet can reach its minimum);\n"
+                 "                      the first double-up offered after the wheel gets a seeded answer\n"
                  "  --no-social         no profile screen, sign-in, gift popups, invitation or friend zone after the machine\n"
                  "  --screenshots DIR   write a PNG picture of every new scene, of the screen after every step\n"
                  "                      (named by the step), of each collected reward and of the slot screen\n"
@@ -290,6 +291,8 @@ int main(int argc, char** argv) {
     if (forcedByDefault) {
         options.bonusSpin = kDefaultBonusSpin;
         options.wheelFromSpin = kDefaultWheelFromSpin;
+        // The first double-up offered after the forced multiplier wheel gets a seeded answer.
+        options.doubleUpFromSpin = kDefaultWheelFromSpin;
         options.featureSpinIfOpen = true;
         if (machineGiven || options.spins < kDefaultFeatureSpin) {
             options.featureSpin = kDefaultFeatureSpin;
@@ -389,6 +392,7 @@ int main(int argc, char** argv) {
             return store.playSlotMenu(session, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
         };
         session.onTicketGame = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+        session.onDoubleUp = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         // The journey's credits are followed from the lobby after the start-up to the end.
         JourneyCheck journey;
         // Every picture the journey asks for has its size in the placeholder manifest.

@@ -338,7 +338,8 @@ public:
     void changeJackpotNumber(std::string text, int pad);
 
     // The reels view's hand-overs to the features' popups. The view has already taken the amount
-    // off the credits (into GameData::luckValue) when it opens the double-up gamble.
+    // off the credits through the ledger (into GameData::luckValue) when it opens the double-up
+    // gamble; without a gamble it goes back the same way.
     void openDoubleGame(double amount);
     // The free-spins banner; it calls GameFieldView::invokeBigSpinEndBlock when it closes.
     void openFreeSpinsBanner(int spins);

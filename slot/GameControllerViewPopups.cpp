@@ -20,6 +20,7 @@
 #include "slot/features/SlotFeatureRules.h"
 #include "slot/reels/GameFieldView.h"
 #include "slot/reels/ReelGlobals.h"
+#include "state/CreditLedger.h"
 #include "state/GameData.h"
 #include "state/WeekdayEvents.h"
 #include "store/MixPanel.h"
@@ -195,7 +196,7 @@ void GameControllerView::openDoubleGame(double amount) {
     if (!gamble) {
         // No gamble: the amount the reels view took goes back.
         GameData& d = data();
-        d.credits += d.luckValue;
+        addCredit(d.luckValue, kCreditAddFromCorrection, 0);
         d.luckValue = 0;
         enableAllButtons();
         updateTotalNow();

@@ -32,7 +32,8 @@ enum kCreditAddFromType : int32_t {
     kCreditAddFromTimeQuestWheel = 24,    // extra: the wheel multiplier
     kCreditAddFromRiver = 25,
     kCreditAddFromDoubleWin = 26,
-    kCreditAddFromCorrection = 27,        // a negative amount that cancels a second booking
+    kCreditAddFromCorrection = 27,        // credits moved without a win: a negative amount that cancels a
+                                          // second booking, the double-up's stake and its return
     kCreditAddFromOfferGift = 28,         // coins an offer gives away (the free coins of a new machine)
 };
 

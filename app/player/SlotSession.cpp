@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <typeinfo>
@@ -24,15 +25,18 @@
 #include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/MainQueue.h"
+#include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Random.h"
+#include "engine/Sprite.h"
 #include "engine/TestHarness.h"
 #include "engine/Transition.h"
 #include "engine/UserDefault.h"
 #include "lobby/SplashScene.h"
 #include "lobby/WorldLayer.h"
 #include "slot/GameControllerView.h"
+#include "slot/features/DoubleGameLayer.h"
 #include "slot/features/SlotFeatureRules.h"
 #include "slot/math/BetTables.h"
 #include "slot/math/ReelRuleFile.h"
@@ -89,6 +93,7 @@ bool SlotSession::startUp() {
     // The lucky challenge's picks: repeatable with the session's seed.
     setLuckyPickSeed(_options.seeded ? _options.seed : Random::lastSeed());
     setGiftPickSeed(_options.seeded ? _options.seed : Random::lastSeed());
+    _doubleUpDraws.seed(_options.seeded ? _options.seed : Random::lastSeed());
     _summary.playerId = _player.playerId();
     _summary.restoreProblem = _player.restoreProblem();
     return ok;
@@ -560,7 +565,93 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     }
     if (report) *report = r;
     if (onSpin) onSpin(r);
+    const bool doubleUpDue = _options.doubleUpFromSpin > 0 && r.index >= _options.doubleUpFromSpin && !_doubleUpDone &&
+                             (_options.wheelFromSpin == 0 || _wheelForcedDone) && !r.forced && !r.featureForced &&
+                             !r.wheelForced && s->doubleButton && s->doubleButton->isEnabled();
+    if (doubleUpDue) {
+        _doubleUpDone = true;
+        std::string line;
+        if (!playDoubleUp(line)) return false;
+        if (onDoubleUp) onDoubleUp(line);
+    }
     return true;
+}
+
+namespace {
+
+// The tab item of a gamble board: its menu's item without a pick's tag.
+MenuItem* boardTab(Sprite* board) {
+    if (!board) return nullptr;
+    for (Node* child : board->getChildren())
+        if (auto* menu = dynamic_cast<Menu*>(child))
+            for (Node* item : menu->getChildren())
+                if (auto* tab = dynamic_cast<MenuItem*>(item); tab && (tab->getTag() < 0 || tab->getTag() > 3)) return tab;
+    return nullptr;
+}
+
+// The pick item of a gamble board with the tag.
+MenuItem* boardPick(Sprite* board, int tag) {
+    if (!board) return nullptr;
+    for (Node* child : board->getChildren())
+        if (auto* menu = dynamic_cast<Menu*>(child))
+            for (Node* item : menu->getChildren())
+                if (auto* pick = dynamic_cast<MenuItem*>(item); pick && pick->getTag() == tag) return pick;
+    return nullptr;
+}
+
+}  // namespace
+
+bool SlotSession::playDoubleUp(std::string& line) {
+    // 0: declined, 1: the colour, 2: a suit.
+    const unsigned answer = _doubleUpDraws() % 3;
+    if (answer == 0) {
+        line = "double-up: declined";
+        return true;
+    }
+    const bool colour = answer == 1;
+    const int pickTag = static_cast<int>(_doubleUpDraws() % (colour ? 2 : 4));
+    GameControllerView* s = screen();
+    std::string miss;
+    if (!tapMenuItem(s->doubleButton, &miss)) return fail("the double button could not be tapped: " + miss);
+    Director* director = Director::getInstance();
+    auto stepWithin = [&](double seconds, const std::function<bool()>& done) {
+        const double start = director->getTotalTime();
+        while (!done()) {
+            if (director->getTotalTime() - start > seconds) return false;
+            _player.harness().step();
+            if (_player.answersLate()) return false;
+        }
+        return true;
+    };
+    if (!stepWithin(2, [] { return DoubleGameLayer::mInstance != nullptr; }))
+        return fail("the double button did not open the double-up gamble");
+    RefPtr<DoubleGameLayer> gamble(DoubleGameLayer::mInstance);
+    // The board comes to rest before the player taps it.
+    _player.harness().stepSeconds(0.5);
+    Sprite* board = colour ? gamble->colorBoard : gamble->suitBoard;
+    if (!colour) {
+        MenuItem* tab = boardTab(board);
+        if (!tab || !tapMenuItem(tab, &miss)) return fail("the double-up's 4X tab could not be tapped: " + miss);
+        if (gamble->colorMode) return fail("the double-up's 4X tab did not show the suits");
+    }
+    MenuItem* pick = boardPick(board, pickTag);
+    if (!pick || !tapMenuItem(pick, &miss)) return fail("the double-up's pick could not be tapped: " + miss);
+    if (!gamble->drawnCard) return fail("the double-up's pick drew no card");
+    const std::string kind = colour ? "colour" : "suit";
+    // The card lands and the stake counts to what it settled at: take comes on after a win, the
+    // gamble closes after a loss.
+    auto settled = [&] {
+        return !gamble->getParent() || (gamble->takeButton && gamble->takeButton->isEnabled());
+    };
+    if (!stepWithin(15, settled)) return fail("the double-up's draw did not settle");
+    if (!gamble->getParent()) {
+        line = "double-up: " + kind + ", lost";
+    } else {
+        const double paid = gamble->stake;
+        if (!tapMenuItem(gamble->takeButton, &miss)) return fail("the double-up's take could not be tapped: " + miss);
+        line = "double-up: " + kind + ", won " + (colour ? "2X" : "4X") + ", taken +" + numberWithCommas(paid);
+    }
+    return stepUntilIdle();
 }
 
 bool SlotSession::leave() {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ struct SlotSessionOptions : PlayerOptions {
     // timed wheel played from the fountain (the return bonus is collected whenever the lobby opens
     // it); after the last machine the quest list and that machine's goals, what is done collected.
     bool dailyRound = false;
+    // The first run from this spin on (1-based; 0: never) whose win offers the double-up, once the
+    // wheelFromSpin win has gone through the multiplier wheel, is answered by a draw of the player's
+    // own generator: declined, or the colour (2X) or a suit (4X) played once and a win taken. Every
+    // other offer is declined by the next spin.
+    int doubleUpFromSpin = 0;
 };
 
 // A reward the player collected by a tap: a level-up view's COLLECT or CHECK IT NOW, or a river
@@ -210,6 +216,9 @@ public:
     std::function<void(const std::string&)> onNotice;
     // Called with every reward the player collected by a tap.
     std::function<void(const SlotRewardReport&)> onReward;
+    // Called with the double-up's line once the player has answered its offer ("double-up:
+    // declined", "double-up: colour, won 2X, taken +2,000", "double-up: suit, lost").
+    std::function<void(const std::string&)> onDoubleUp;
     // Called with the ticket game's line once it has been played.
     std::function<void(const std::string&)> onTicketGame;
     // Called at every stage of entering and leaving a machine (the zip, the download label as it
@@ -269,6 +278,9 @@ private:
     // the unlocked machine; false when the scene stops at its network warning.
     bool followToUnlockedMachine();
     LobbyPlay& lobbyPlay();
+    // The double-up offered after the run, answered as options.doubleUpFromSpin says; `line` says
+    // how.
+    bool playDoubleUp(std::string& line);
     // The machine's summary started (the first time) and its bookings.
     void startMachine();
     // The transition scene's stages into the machine of the row, until the slot screen is in.
@@ -283,6 +295,8 @@ private:
     BonusWatch _bonus;
     int _machineSpins = 0;  // spins played on the machine entered last
     bool _wheelForcedDone = false;  // the wheelFromSpin win has gone through the multiplier wheel
+    bool _doubleUpDone = false;     // the doubleUpFromSpin offer has been answered
+    std::mt19937 _doubleUpDraws{1}; // the player's answer to it
     bool _summaryStarted = false;
     bool _tutorialPlayed = false;
     std::unique_ptr<LobbyPlay> _lobby;

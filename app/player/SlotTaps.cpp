@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "lucky/LuckyChallenge.h"
 #include "slot/GameControllerView.h"
+#include "slot/features/DoubleGameLayer.h"
 #include "slot/features/FreeSpinsWait.h"
 #include "slot/features/ResultsShow.h"
 #include "slot/reels/GameFieldView.h"
@@ -94,7 +95,8 @@ bool slotScreenIdle() {
     if (s->gameFieldView && (s->gameFieldView->presentingLines || s->gameFieldView->isAnimating() > 0)) return false;
     // Nothing covers the screen: a player could not reach its buttons through a popup, the bonus
     // results' backdrop or an open menu, whatever the game state says.
-    return !ResultsShow::mInstance && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
+    const bool gambleShown = DoubleGameLayer::mInstance && DoubleGameLayer::mInstance->getParent();
+    return !ResultsShow::mInstance && !gambleShown && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
            !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel && !s->moneyMeterPopup &&
            !luckyChallengeOnSlotScreen() && !offerOpen() && !reviewPromptOver(s) && !topDailyPopupOn(s) &&
            !wheelPopupOpen();

@@ -1,6 +1,6 @@
 #pragma once
 // The double-up gamble of the slot screen. The reels view takes the offered win off the credits
-// and the slot screen opens this layer with it at stake (z 200, tag 200, the screen as delegate).
+// (booked as kCreditAddFromCorrection, which counts nothing else) and the slot screen opens this layer with it at stake (z 200, tag 200, the screen as delegate).
 // The player bets on the colour of a drawn card (2X) or on its suit (4X); a right guess doubles
 // or quadruples the stake, a wrong one loses it and closes the gamble with kActionClose. After a
 // right guess "take" credits the stake (kCreditAddFromDoubleWin) and closes with kActionCollect.

@@ -20,6 +20,7 @@
 #include "slot/reels/GameFieldViewSupport.h"
 #include "slot/reels/ReelGlobals.h"
 #include "slot/reels/ReelRules.h"
+#include "state/CreditLedger.h"
 #include "state/GameData.h"
 
 using namespace engine;
@@ -59,7 +60,8 @@ void GameFieldView::stopIdleAnimation(int kind, Node* node, const ValueVector& l
             playEffect("sound/luckychallenge.mp3");
             screen->fadeMusicToLuckChallenge();
             const double amount = screen->doubleUpAmount();
-            data.credits -= amount;
+            // The stake leaves the credits through the ledger, which books nothing else for it.
+            addCredit(-amount, kCreditAddFromCorrection, 0);
             data.luckValue = amount;
             data.wasDoubleGame = true;
             screen->openDoubleGame(amount);

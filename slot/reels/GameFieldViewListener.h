@@ -66,8 +66,8 @@ public:
     virtual void clearWinLineDrawing() = 0;
 
     // ---- popups the view opens on the slot screen ----
-    // The double-up gamble for the amount, which the view has already taken off the credits
-    // (DoubleGameLayer at z 200, tag 200, with the slot screen as its delegate).
+    // The double-up gamble for the amount, which the view has already taken off the credits through
+    // the ledger (kCreditAddFromCorrection; DoubleGameLayer at z 200, tag 200, with the slot screen as its delegate).
     virtual void openDoubleGame(double amount) = 0;
     // The free-spins banner for the awarded spins (FreeSpinsWait, kind 1); it calls the view's
     // invokeBigSpinEndBlock when it closes.

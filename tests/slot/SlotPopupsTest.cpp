@@ -1,9 +1,12 @@
 // The slot screen's popups and offers: which offer the shop opens, the one-time lower-bet hint
 // before the shop, the level-up popup with the wait for a world's assets (looked for, downloaded,
-// failed), the results popup after free spins, and the hand-over to the double-up gamble.
+// failed), the results popup after free spins, and the hand-over to the double-up gamble with its
+// stake and payout booked by the ledger.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "SlotScreenFixture.h"
 #include "catalogue/AssetAccess.h"
@@ -20,6 +23,7 @@
 #include "slot/features/DoubleGameLayer.h"
 #include "slot/features/ResultsShow.h"
 #include "slot/features/SlotFeatureRules.h"
+#include "state/CreditLedger.h"
 #include "store/TrioOfferLayer.h"
 #include "store/VipOfferLayer.h"
 #include "support/DevServerFixture.h"
@@ -279,6 +283,80 @@ TEST_F(SlotPopupsTest, TheDoubleUpStakesTheCreditsOfALineWinNotItsMultipliers) {
     EXPECT_EQ(gamble->stake, won);
     EXPECT_EQ(record.credits, credits - won);
     EXPECT_EQ(record.luckValue, won);
+}
+
+// The gamble moves credits only through the ledger: from the double button to its close, the
+// credits change by what the ledger booked, and a gamble counts as today (a loss nothing, a take
+// one double game with its payout).
+TEST_F(SlotPopupsTest, TheDoubleUpsCreditsAreTheLedgersBookings) {
+    writeRules(slottest::screenRules("L1-L1-L1-L2-L3"));
+    GameControllerView* s = openIdle();
+    ASSERT_NE(s, nullptr);
+    struct Booking {
+        double amount;
+        kCreditAddFromType from;
+    };
+    std::vector<Booking> bookings;
+    setCreditBookingListener([&](double amount, kCreditAddFromType from, double) { bookings.push_back({amount, from}); });
+    const int m = machineIndexForRow(locationIndex);
+    ASSERT_GE(m, 0);
+    // An unlocked machine: no promotion ends the second run with its dialog.
+    record.locationUnlocked[locationIndex] = true;
+    struct Case {
+        const char* what;
+        bool win;
+        double paidTimesStake;  // what take books, in stakes
+    } cases[] = {{"a lost colour draw", false, 0}, {"a won colour draw taken", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(spin());
+        ASSERT_NE(s->doubleButton, nullptr);
+        const double stake = s->doubleUpAmount;
+        ASSERT_GT(stake, 0);
+        const double credits = record.credits, total = record.sessionCreditsTotal;
+        const double machineWins = record.machineWins[m], doubleCredit = record.sessionDoubleGameCredit;
+        const int doubleGames = record.sessionDoubleGameCount;
+        bookings.clear();
+        s->doubleButton->activate();
+        harness.step();
+        auto* gamble = dynamic_cast<DoubleGameLayer*>(s->getChildByTag(200));
+        ASSERT_NE(gamble, nullptr);
+        for (long seed = 1;; ++seed) {
+            srand48(seed);
+            if ((lrand48() % 10 <= 3) == c.win) {
+                srand48(seed);
+                break;
+            }
+        }
+        auto* pick = engine::MenuItem::create();
+        pick->setTag(0);
+        gamble->onColor(pick);
+        harness.stepSeconds(8.5);
+        if (c.win) {
+            ASSERT_TRUE(gamble->takeButton->isEnabled());
+            gamble->takeButton->activate();
+            harness.stepSeconds(1.0);
+        }
+        EXPECT_EQ(s->getChildByTag(200), nullptr);
+
+        double booked = 0;
+        for (const Booking& b : bookings) booked += b.amount;
+        EXPECT_DOUBLE_EQ(record.credits, credits + booked);
+        EXPECT_DOUBLE_EQ(record.sessionCreditsTotal - total, booked);
+        EXPECT_DOUBLE_EQ(booked, stake * (c.paidTimesStake - 1));
+        ASSERT_EQ(bookings.size(), c.win ? 2u : 1u);
+        EXPECT_EQ(bookings[0].from, kCreditAddFromCorrection);
+        EXPECT_DOUBLE_EQ(bookings[0].amount, -stake);
+        if (c.win) {
+            EXPECT_EQ(bookings[1].from, kCreditAddFromDoubleWin);
+            EXPECT_DOUBLE_EQ(bookings[1].amount, stake * c.paidTimesStake);
+        }
+        EXPECT_EQ(record.sessionDoubleGameCount - doubleGames, c.win ? 1 : 0);
+        EXPECT_DOUBLE_EQ(record.sessionDoubleGameCredit - doubleCredit, stake * c.paidTimesStake);
+        EXPECT_DOUBLE_EQ(record.machineWins[m] - machineWins, stake * c.paidTimesStake);
+        EXPECT_EQ(s->creditsLabel->getString(), numberWithCommas(record.credits));
+    }
+    setCreditBookingListener(nullptr);
 }
 
 }  // namespace
