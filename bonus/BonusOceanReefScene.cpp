@@ -178,13 +178,7 @@ void BonusOceanReefScene::initBegin() {
         hp = interfacePanel->getBoundingBox().size.height;
         interfacePanel->setPosition(W / 2, H - hp / 2);
         addChild(interfacePanel, kInterfaceZ);
-        winLabel = Label::createWithBMFont("fonts/scoreBig1.fnt", "0", TextHAlignment::CENTER);
-        if (winLabel) {
-            winLabel->setScale(0.5f);
-            const Size p = interfacePanel->getContentSize();
-            winLabel->setPosition(p.width / 2, 0.65f * p.height);
-            interfacePanel->addChild(winLabel);
-        }
+        addPanelWinLabel();
     }
 
     ctaSprite = Sprite::createWithSpriteFrameName("bgame7_cta");

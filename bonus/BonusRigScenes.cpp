@@ -93,13 +93,7 @@ void BonusHiddenCaveScene::initBegin() {
         interfacePanel->setScale(sceneScale);
         interfacePanel->setPosition(winSize.width / 2, -interfacePanel->getBoundingBox().size.height);
         addChild(interfacePanel, kPanelZ);
-        winLabel = Label::createWithBMFont("fonts/scoreBig1.fnt", "0", TextHAlignment::CENTER);
-        if (winLabel) {
-            winLabel->setScale(0.5f);
-            const Size c = interfacePanel->getContentSize();
-            winLabel->setPosition(c.width / 2, c.height / 2);
-            interfacePanel->addChild(winLabel);
-        }
+        addPanelWinLabel(0.5f);
     }
     makeShooter();
     makeRigs();

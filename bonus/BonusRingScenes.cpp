@@ -183,13 +183,7 @@ void BonusRingScene::initBegin() {
         interfacePanel->setScale(s);
         interfacePanel->setPosition(W / 2, H - interfacePanel->getBoundingBox().size.height / 2);
         addChild(interfacePanel, 0);
-        winLabel = Label::createWithBMFont("fonts/scoreBig1.fnt", "0", TextHAlignment::CENTER);
-        if (winLabel) {
-            winLabel->setScale(0.5f);
-            const Size p = interfacePanel->getContentSize();
-            winLabel->setPosition(p.width / 2, 0.65f * p.height);
-            interfacePanel->addChild(winLabel);
-        }
+        addPanelWinLabel();
     }
 
     rings.fill(nullptr);

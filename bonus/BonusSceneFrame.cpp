@@ -171,13 +171,7 @@ void BonusSceneFrame::initBegin() {
         interfacePanel->setPosition(W / 2, H + panelHeight / 2);
         addChild(interfacePanel);
 
-        winLabel = Label::createWithBMFont("fonts/scoreBig1.fnt", "0", TextHAlignment::CENTER);
-        if (winLabel) {
-            winLabel->setScale(0.5f);
-            const Size p = interfacePanel->getContentSize();
-            winLabel->setPosition(p.width / 2, 0.65f * p.height);
-            interfacePanel->addChild(winLabel);
-        }
+        addPanelWinLabel();
     }
 
     ctaSprite = makeCallToAction();
@@ -546,6 +540,16 @@ void BonusSceneFrame::countWin(float) {
 
 void BonusSceneFrame::countUpStepSound() {
     if (countUpSound) playEffect("sound/payout-money.mp3");
+}
+
+void BonusSceneFrame::addPanelWinLabel(float heightFraction) {
+    if (!interfacePanel) return;
+    winLabel = Label::createWithBMFont("fonts/scoreBig1.fnt", "0", TextHAlignment::CENTER);
+    if (!winLabel) return;
+    winLabel->setScale(0.5f);
+    const Size p = interfacePanel->getContentSize();
+    winLabel->setPosition(p.width / 2, heightFraction * p.height);
+    interfacePanel->addChild(winLabel);
 }
 
 void BonusSceneFrame::setWinLabelByCurrrentValue() {

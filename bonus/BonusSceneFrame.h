@@ -104,6 +104,8 @@ public:
     void countWinFrom(double from, double to, double duration);
     void countWin(float dt);
     virtual void setWinLabelByCurrrentValue();
+    // The win label on the interface panel, centred across it at the fraction of its height.
+    void addPanelWinLabel(float heightFraction = 0.65f);
     // The animated frog plays in a batch beside the still frog (in its parent, with its anchor).
     engine::Sprite* addAndBeginFrogAnimationAt(engine::Sprite* stillFrog);
     void addAndBeginFrogAnimationAtAction(engine::Node* animatedFrog, engine::Sprite* stillFrog);

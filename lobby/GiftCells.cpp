@@ -148,6 +148,21 @@ GiftReceiveCell* GiftReceiveCell::createCell(const std::string& senderId, const 
     return createObject<GiftReceiveCell>(senderId, senderName, kind, giftId, amount);
 }
 
+namespace {
+
+// Both cells' separator along the top edge and the friend's photo frame at the right.
+void addCellFrame(Sprite* cell, Sprite*& separator, Sprite*& photoFrame) {
+    const Size s = cell->getContentSize();
+    separator = Sprite::create("menu/GetFreeCoins_object_line.png");
+    separator->setPosition(Vec2(0.5f * s.width, s.height));
+    cell->addChild(separator);
+    photoFrame = Sprite::create("gift/FrendZone_photo_02.png");
+    photoFrame->setPosition(Vec2(0.9f * s.width, 0.5f * s.height));
+    cell->addChild(photoFrame);
+}
+
+}  // namespace
+
 bool GiftReceiveCell::init(const std::string& sender, const std::string& name, int kind_, int id, int amount) {
     if (!initWithFile("gift/FrendZone_button_blue.png")) return false;
     senderId = sender;
@@ -159,12 +174,7 @@ bool GiftReceiveCell::init(const std::string& sender, const std::string& name, i
     const Size s = getContentSize();
     const float w = s.width, h = s.height;
 
-    separator = Sprite::create("menu/GetFreeCoins_object_line.png");
-    separator->setPosition(Vec2(0.5f * w, h));
-    addChild(separator);
-    photoFrame = Sprite::create("gift/FrendZone_photo_02.png");
-    photoFrame->setPosition(Vec2(0.9f * w, 0.5f * h));
-    addChild(photoFrame);
+    addCellFrame(this, separator, photoFrame);
     claimButton = Sprite::create("gift/button_claim_normal.png");
     claimButton->setPosition(Vec2(0.75f * w, 0.33f * h));
     addChild(claimButton);
@@ -269,12 +279,7 @@ bool GiftSendCell::init(const std::string& id, const std::string& name) {
     const Size s = getContentSize();
     const float w = s.width, h = s.height;
 
-    separator = Sprite::create("menu/GetFreeCoins_object_line.png");
-    separator->setPosition(Vec2(0.5f * w, h));
-    addChild(separator);
-    photoFrame = Sprite::create("gift/FrendZone_photo_02.png");
-    photoFrame->setPosition(Vec2(0.9f * w, 0.5f * h));
-    addChild(photoFrame);
+    addCellFrame(this, separator, photoFrame);
     sendButton = Sprite::create("gift/button_send_01.png");
     sendButton->setScale(0.5f);
     sendButton->setPosition(Vec2(0.11f * w, 0.625f * h));
