@@ -34,6 +34,11 @@
 // offer comes and is closed), and reports the purchases, the restore requests, the offers, the VIP
 // tier and points, the rewarded videos and the Java activity's calls.
 //
+// In the default journey the last machine is a locked one, played in sneak preview, whose bet
+// ladder is open to its top: after its spins the player raises the bet to the most the credits
+// cover and plays at it until they run out; the lower-bet hint comes, then the shop the spin button
+// opens, and what it sells (the VIP store's default row for a payer) is played on for one spin.
+//
 // After the spins, on the slot screen, it opens the ticket game, plays a bronze run (the free
 // ticket of the first opening) to its end, collects its results and closes it.
 //
@@ -302,6 +307,9 @@ int main(int argc, char** argv) {
             // journey goes on to that machine for its side feature (the mystery gift).
             options.machines = {options.machine, kDefaultFeatureMachine};
             options.featureSpin = options.spins + kDefaultFeatureSpin;
+            // Its sneak preview opens the whole bet ladder: there the player bets what the credits
+            // cover until they run out, and buys in the shop the spin button then opens.
+            options.spendOnLastMachine = true;
         }
     }
     if (river && !options.serverUrl.empty()) {
@@ -471,6 +479,9 @@ int main(int argc, char** argv) {
                             options.featureSpin);
             else if (s.stoppedForCredits)
                 std::printf("the credits no longer cover the bet and the shop sold none: the run ends early\n");
+            else if (s.boughtWhenOut > 0)
+                std::printf("the credits ran out after %d spin(s) at a bet of %s: the shop sold %s credits\n",
+                            s.spendSpins, numberWithCommas(s.spendBet).c_str(), numberWithCommas(s.boughtWhenOut).c_str());
             if (options.machines.size() > 1 && s.sneakPreviews > 0)
                 std::printf("%d of the machines are locked for a new player: they were played in sneak preview\n",
                             s.sneakPreviews);

@@ -73,6 +73,9 @@ void setLuckyPickSeed(uint32_t seed);
 // The store's popups: the review prompt is put off (its later button) once it waits for an answer;
 // an open VIP store, VIP overview, benefits table or promotion popup is closed by its close button.
 bool tapStoreWaitingPopup(std::string* miss);
+// Whether a node is one of the store's VIP screens (the VIP store, overview, benefits table or
+// promotion popup).
+bool isStoreScreenNode(const engine::Node* node);
 // The wheels and the event popups on whatever screen runs: the wheel bonus's PLAY NOW, the prize
 // wheel's SPIN (once), the event cards' GET SPINNING or PLAY NOW, the room cards' OK (the level-up
 // card's close), and the multiplier wheel as the plan says: by default closed once its count-up has

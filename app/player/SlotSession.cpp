@@ -468,6 +468,59 @@ bool SlotSession::raiseBetToFeatureMinimum(bool soft) {
     return true;
 }
 
+bool SlotSession::playUntilCreditsRunOut() {
+    if (!_entered) return fail("the machine has not been entered");
+    if (!stepUntilIdle()) return false;
+    GameData& d = _player.record();
+    GameControllerView* s = screen();
+    auto tap = [&](MenuItem* button, const std::string& what) {
+        std::string miss = "there is none";
+        if (!button || !tapMenuItem(button, &miss)) return fail(what + " could not be tapped: " + miss);
+        _player.harness().step();
+        return true;
+    };
+    // Up the ladder while its next stake is covered and the player's top allows it.
+    const int usualBet = d.betIndex;
+    const int top = maxBetStepForLevel(d.level, d.sneakPreviewMode != 0);
+    while (d.betIndex < top && betLadderStake(d.betIndex + 1) <= d.credits) {
+        const int before = d.betIndex;
+        if (!tap(s->betPlusButton, "the bet-plus button")) return false;
+        if (d.betIndex <= before) break;
+    }
+    _summary.spendBet = d.selectedBet;
+    report("the bet raised to " + numberWithCommas(d.selectedBet) + ", the most the credits of " +
+           numberWithCommas(d.credits) + " cover; played at it until they run out");
+    while (d.credits >= d.selectedBet) {
+        if (_summary.spendSpins == kSpendSpins)
+            return fail("the credits still cover the bet of " + numberWithCommas(d.selectedBet) + " after " +
+                        std::to_string(kSpendSpins) + " spins at it");
+        if (!playSpin(nullptr)) return false;
+        _summary.spendSpins += 1;
+    }
+    // Out of credits: the spin button brings the lower-bet hint the first time, the shop after it.
+    const double boughtBefore = d.sessionIapCredit;
+    for (int tries = 0; d.credits < d.selectedBet && tries < 2; ++tries)
+        if (!tap(s->spinButton, "the spin button") || !stepUntilIdle()) return false;
+    _summary.boughtWhenOut = d.sessionIapCredit - boughtBefore;
+    if (_summary.boughtWhenOut <= 0) {
+        if (d.credits >= d.selectedBet) return fail("the credits cover the bet again, but nothing was bought");
+        report("the credits of " + numberWithCommas(d.credits) + " no longer cover the bet of " +
+               numberWithCommas(d.selectedBet) + " and the shop sold nothing");
+        _summary.stoppedForCredits = true;
+        return true;
+    }
+    // Back to the usual bet (what was bought need not cover the high one), and one spin more.
+    while (d.betIndex > usualBet) {
+        const int before = d.betIndex;
+        if (!stepUntilIdle() || !tap(s->betMinusButton, "the bet-minus button")) return false;
+        if (d.betIndex >= before) break;
+    }
+    report("the credits ran out after " + std::to_string(_summary.spendSpins) + " spin(s) at " +
+           numberWithCommas(_summary.spendBet) + "; the shop sold " + numberWithCommas(_summary.boughtWhenOut) +
+           " credits, the bet is back at " + numberWithCommas(d.selectedBet));
+    return playSpin(nullptr);
+}
+
 bool SlotSession::playSpin(SlotSpinReport* report) {
     if (!_entered) return fail("the machine has not been entered");
     if (!stepUntilIdle()) return false;
@@ -731,6 +784,9 @@ bool SlotSession::run() {
                 return false;
             }
         }
+        if (_options.spendOnLastMachine && m + 1 == rows.size() && !_summary.stoppedForCredits &&
+            !playUntilCreditsRunOut())
+            return false;
         // The ticket game on the first machine, where its free ticket is granted.
         if (_options.ticketGame && m == 0) {
             std::string line;

@@ -79,6 +79,11 @@ struct SlotSessionOptions : PlayerOptions {
     // own generator: declined, or the colour (2X) or a suit (4X) played once and a win taken. Every
     // other offer is declined by the next spin.
     int doubleUpFromSpin = 0;
+    // On the last machine, after its spins, the player raises the bet to the highest stake the
+    // credits cover and plays at it until they no longer cover it; the spin button then brings the
+    // lower-bet hint and the shop; once the shop has sold, the bet goes back down and one spin more
+    // is played (playUntilCreditsRunOut).
+    bool spendOnLastMachine = false;
 };
 
 // A reward the player collected by a tap: a level-up view's COLLECT or CHECK IT NOW, or a river
@@ -151,6 +156,11 @@ struct SlotSessionSummary {
     // did.
     bool stoppedForCredits = false;
     bool featureBetUncovered = false; // ... the side feature's minimum bet on the forced spin, that is
+    // The spending spins on the last machine (options.spendOnLastMachine): the bet, the spins at it
+    // until the credits ran out, and the credits the shop's sale then brought.
+    double spendBet = 0;
+    int spendSpins = 0;
+    double boughtWhenOut = 0;
     bool sneakPreview = false;       // the machine is locked for the player: played in sneak preview
     int sneakPreviews = 0;           // machines of the session played in sneak preview
     bool freeCoinsOffered = false;   // ... after the free-coins offer of a new machine
@@ -184,6 +194,13 @@ public:
     bool tutorialPlayed() const { return _tutorialPlayed; }
     // Plays one spin; false when it could not (error(), or summary().stoppedForCredits).
     bool playSpin(SlotSpinReport* report);
+    // The bet raised by the bet-plus button to the highest stake the credits cover, and spins
+    // played at it until the credits no longer cover it; then the spin button tapped into the
+    // lower-bet hint and the shop, the bet lowered back once the shop has sold, and one spin more
+    // played. When the shop sells nothing, summary().stoppedForCredits. False on a failure, or when
+    // the credits still cover the bet after kSpendSpins spins.
+    bool playUntilCreditsRunOut();
+    static constexpr int kSpendSpins = 40;
     bool leave();
     // The daily round's two halves (options.dailyRound), on the lobby shown.
     bool playDailyBeforeMachine();

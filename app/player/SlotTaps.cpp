@@ -27,15 +27,16 @@ constexpr int kBonusResultsBackdropTag = 98;
 
 // The tutorial window on top: of the dark overlays at the tutorials' z-orders (100 for the
 // first-play and leaderboard tutorials, 201 for the hint windows; not the drop-down menu's), the
-// last drawn that waits for a tap (the lucky challenge, the offers, the progression popups, the
-// multiplier wheel and the wheel how-to card, at z-order 100 too, are none).
+// last drawn that waits for a tap (the lucky challenge, the offers, the progression popups, the VIP
+// screens, the multiplier wheel and the wheel how-to card, at z-order 100 too, are none).
 Node* topTutorialWindow(GameControllerView* screen) {
     Node* top = nullptr;
     for (Node* child : screen->getChildren()) {
         const int z = child->getLocalZOrder();
         if ((z != 100 && z != 201) || child == screen->menuPanel || dynamic_cast<LuckyChallenge*>(child) ||
             dynamic_cast<TrioOfferLayer*>(child) || dynamic_cast<SpecialOfferLayer*>(child) ||
-            isDailyPopupNode(child) || dynamic_cast<WheelPopup*>(child) || dynamic_cast<EventPopupLayer*>(child) ||
+            isDailyPopupNode(child) || isStoreScreenNode(child) || dynamic_cast<WheelPopup*>(child) ||
+            dynamic_cast<EventPopupLayer*>(child) ||
             !actionItemIn(child))
             continue;
         if (!top || z > top->getLocalZOrder() ||
@@ -96,6 +97,8 @@ bool slotScreenIdle() {
     // Nothing covers the screen: a player could not reach its buttons through a popup, the bonus
     // results' backdrop or an open menu, whatever the game state says.
     const bool gambleShown = DoubleGameLayer::mInstance && DoubleGameLayer::mInstance->getParent();
+    for (Node* child : s->getChildren())
+        if (isStoreScreenNode(child)) return false;
     return !ResultsShow::mInstance && !gambleShown && !s->getChildByTag(kBonusResultsBackdropTag) && !s->tutorialWindow &&
            !topTutorialWindow(s) && !s->jackpotHelpLayer && !s->menuPanel && !s->moneyMeterPopup &&
            !luckyChallengeOnSlotScreen() && !offerOpen() && !reviewPromptOver(s) && !topDailyPopupOn(s) &&

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "slot/GameControllerView.h"
 #include "store/AskReviewScene.h"
 #include "store/VipBenefitLayer.h"
@@ -27,16 +28,23 @@ namespace {
 // The close button of an open VIP screen in the subtree that has not begun to close, or null.
 MenuItem* openVipScreenClose(Node* node) {
     if (!node || !node->isRunning()) return nullptr;
-    if (auto* s = dynamic_cast<VipOfferLayer*>(node)) return s->closing ? nullptr : s->closeButton;
-    if (auto* s = dynamic_cast<VipOverviewLayer*>(node)) return s->closing ? nullptr : s->closeButton;
-    if (auto* s = dynamic_cast<VipBenefitLayer*>(node)) return s->closing ? nullptr : s->closeButton;
-    if (auto* s = dynamic_cast<VipPopLayer*>(node)) return s->closing ? nullptr : s->closeButton;
+    // A screen still growing in waits: a tap there would land on what lies under its panel.
+    auto open = [](auto* s) -> MenuItem* { return s->closing || !offerShownInFull(s->popup) ? nullptr : s->closeButton; };
+    if (auto* s = dynamic_cast<VipOfferLayer*>(node)) return open(s);
+    if (auto* s = dynamic_cast<VipOverviewLayer*>(node)) return open(s);
+    if (auto* s = dynamic_cast<VipBenefitLayer*>(node)) return open(s);
+    if (auto* s = dynamic_cast<VipPopLayer*>(node)) return open(s);
     for (Node* child : node->getChildren())
         if (MenuItem* close = openVipScreenClose(child)) return close;
     return nullptr;
 }
 
 }  // namespace
+
+bool isStoreScreenNode(const Node* node) {
+    return dynamic_cast<const VipOfferLayer*>(node) || dynamic_cast<const VipOverviewLayer*>(node) ||
+           dynamic_cast<const VipBenefitLayer*>(node) || dynamic_cast<const VipPopLayer*>(node);
+}
 
 bool tapStoreWaitingPopup(std::string* miss) {
     AskReviewScene* prompt = reviewPromptOver(GameControllerView::getInstance());

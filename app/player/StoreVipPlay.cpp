@@ -11,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/Scheduler.h"
+#include "engine/Sprite.h"
 #include "engine/TestHarness.h"
 #include "lobby/WorldLayer.h"
 #include "slot/GameControllerView.h"
@@ -190,8 +191,11 @@ bool StorePlay::buyInSlotStore() {
     GameControllerView* screen = GameControllerView::getInstance();
     VipOfferLayer* store = VipOfferLayer::getInstance();
     if (!screen || !store || store->getParent() != screen || store->closing || !store->isRunning() ||
-        store == _slotStoreBoughtIn.get())
+        store == _slotStoreBoughtIn.get() || !offerShownInFull(store->popup))
         return false;
+    // A store that opens once the credits cover the bet again (a purchase came in meanwhile) is
+    // closed, not bought in.
+    if (_cData && _cData->credits >= _cData->selectedBet) return false;
     // One try at each store; kept, so that a later store is not taken for it.
     _slotStoreBoughtIn = store;
     const long long before = manager->lastStarted();

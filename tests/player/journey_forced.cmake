@@ -1,5 +1,6 @@
 # The default journey forces what chance would take hundreds of spins to bring, each spin printed as
-# forced and counted; with --no-force nothing is.
+# forced and counted, and on its last machine bets what the credits cover until they run out, then
+# buys in the shop the spin button opens; with --no-force nothing is forced.
 #   cmake -DSLOTGAME=path -DARGS="--seed 1 --spins 20" -P journey_forced.cmake
 separate_arguments(args UNIX_COMMAND "${ARGS}")
 function(run_journey out_var)
@@ -21,13 +22,16 @@ foreach(expected
         "\nmultiplier wheel: "
         "\nspin   30  [^\n]*  side feature forced  "
         "\ngift: box [0-9]+, "
-        "\njourney   slot machines: 40 spins on 2 machine\\(s\\), 3 of them forced, ")
+        "\n\\[ *[0-9.]+ s\\] the bet raised to [0-9,]+, the most the credits of [0-9,]+ cover; "
+        "\n\\[ *[0-9.]+ s\\] the credits ran out after [1-9][0-9]* spin\\(s\\) at [0-9,]+; the shop sold [1-9][0-9,]* credits, "
+        "\nthe VIP store the slot screen opened: BUY NOW! "
+        "\njourney   slot machines: 4[1-9] spins on 2 machine\\(s\\), 3 of them forced, ")
   if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "slotgame ${ARGS}: no line matching \"${expected}\":\n${out}")
   endif()
 endforeach()
 
 run_journey(out ${args} --no-force)
-if(out MATCHES "\\]  forced  |\\(forced\\)|side feature forced|multiplier wheel forced" OR NOT out MATCHES "\njourney   slot machines: 20 spins on 1 machine\\(s\\), 0 of them forced, ")
+if(out MATCHES "\\]  forced  |\\(forced\\)|side feature forced|multiplier wheel forced|the bet raised to" OR NOT out MATCHES "\njourney   slot machines: 20 spins on 1 machine\\(s\\), 0 of them forced, ")
   message(FATAL_ERROR "slotgame ${ARGS} --no-force forced something:\n${out}")
 endif()
