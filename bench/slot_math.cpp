@@ -8,6 +8,11 @@
 //                        won-line list, the free-spin and bonus awards
 //   ordinary             the whole prepared spin (SlotRules::prepareResultOrdinary): the stake,
 //                        the reel-strip refill and one run
+//   ordinary/draws       the floor of that path: only the field generator's values it must draw
+//                        per spin (2 x 110 for each of the five strips, then 5 for the field), in
+//                        the same order, each run of them in one go (ParkMillerGenerator::fill),
+//                        timed beside the path; its rate is the most spins per second the draws
+//                        alone allow
 // Before anything is timed, every path and its reference play the same spins and their totals
 // (paid multipliers, records, credits, awards, the strips, the generator's state) are compared;
 // any difference ends the run with exit status 1. Each path and its reference are then timed in
@@ -622,6 +627,21 @@ struct RulesPath {
     int64_t result() const { return static_cast<int64_t>(won); }
 };
 
+// The generator values the ordinary spin draws, and nothing else.
+struct DrawsPath {
+    ParkMillerGenerator g{kSeed};
+    uint32_t values[2 * SlotRules::kReelStripLength];
+    uint64_t sum = 0;
+    void spin() {
+        for (int reel = 0; reel < kReelCount; ++reel) {
+            g.fill(values, 2 * SlotRules::kReelStripLength);
+            sum += values[0];
+        }
+        for (int reel = 0; reel < kReelCount; ++reel) sum += g.next();
+    }
+    int64_t result() const { return static_cast<int64_t>(sum); }
+};
+
 struct ReferenceRulesPath {
     reference::Machine r;
     reference::Evaluator eval;
@@ -694,6 +714,7 @@ struct Path {
     std::string label;
     double ratioTarget = 0;     // at least this share of the reference's rate, or
     double absoluteTarget = 0;  // at least this many spins per second
+    bool floor = false;         // the draws' floor (timed against the path it is the floor of)
 };
 
 // The table of the paths (medians over the repetitions); false when a target is missed.
@@ -707,6 +728,13 @@ bool reportPaths(const std::vector<Path>& paths, const RateReporter& rates) {
                      ratio = median(it->second.ratio);
         char target[64] = "";
         bool ok = true;
+        if (p.floor) {
+            // Here the "reference" is the whole path, timed in the same blocks.
+            std::printf("%-50s %10.2f M %10.2f M %7.2f  the draws alone allow %.2f M spins/s; they take %.0f %% of the "
+                        "path's time\n",
+                        p.label.c_str(), rate / 1e6, ref / 1e6, ratio, rate / 1e6, ratio > 0 ? 100.0 / ratio : 0.0);
+            continue;
+        }
         if (p.ratioTarget > 0) {
             ok = ratio >= p.ratioTarget;
             std::snprintf(target, sizeof target, "ratio >= %.2f: %s", p.ratioTarget, ok ? "met" : "MISSED");
@@ -883,6 +911,26 @@ int main(int argc, char** argv) {
     const long long ordinarySpins = std::max(1LL, checkSpins / 10);
     agree &= sameTotals("ordinary", ordinarySpins, projectOutcome(twenty, ordinarySpins, true),
                         referenceOutcome(twenty, ordinarySpins, true));
+    {
+        // The floor draws what the ordinary spin draws: the same values (ParkMillerGenerator::fill
+        // against next(), step by step) and as many (the generator's state after as many spins).
+        ParkMillerGenerator one(kSeed), bulk(kSeed);
+        uint32_t values[1000];
+        bool same = true;
+        for (int count : {1, 7, 8, 9, 220, 256, 257, 1000}) {
+            bulk.fill(values, count);
+            for (int i = 0; i < count; ++i) same = same && values[i] == one.next();
+            same = same && bulk.state == one.state;
+        }
+        DrawsPath draws;
+        for (long long i = 0; i < ordinarySpins; ++i) draws.spin();
+        RulesBench path(twenty);
+        for (long long i = 0; i < ordinarySpins; ++i) path.rules->prepareResultOrdinary();
+        same = same && draws.g.state == path.machine.distribution.generator.state;
+        std::printf("%s: ordinary/draws %lld spins, %d generator values per spin\n",
+                    same ? "draws agree" : "DRAWS DIFFER", ordinarySpins, 2 * SlotRules::kReelStripLength * kReelCount + kReelCount);
+        agree &= same;
+    }
     if (!agree) {
         std::fprintf(stderr, "the project's totals differ from the reference's\n");
         return 1;
@@ -893,7 +941,8 @@ int main(int argc, char** argv) {
     ReferenceLinesPath ref20(&twenty), ref40(&forty);
     std::unique_ptr<ReferenceLinesPath> ref3;
     if (threeRow) ref3 = std::make_unique<ReferenceLinesPath>(&three);
-    RulesPath outcome(&twenty, false), ordinary(&twenty, true);
+    RulesPath outcome(&twenty, false), ordinary(&twenty, true), ordinaryBesideDraws(&twenty, true);
+    DrawsPath draws;
     ReferenceRulesPath refOutcome(&twenty, false), refOrdinary(&twenty, true);
     auto add = [&](const std::string& name, const std::string& label, auto& project, auto& ref, double ratio,
                    double absolute) {
@@ -907,6 +956,8 @@ int main(int argc, char** argv) {
             *ref3, 0, 0);
     add("outcome", "outcome rules, 20 lines (oneRunWithBet)", outcome, refOutcome, 0, 10e6);
     add("ordinary", "ordinary spin, 20 lines (prepareResultOrdinary)", ordinary, refOrdinary, 0, 3e6);
+    add("ordinary/draws", "  its floor: the " + std::to_string(2 * SlotRules::kReelStripLength * kReelCount + kReelCount) + " generator draws alone", draws, ordinaryBesideDraws, 0, 0);
+    paths.back().floor = true;
 
     int benchArgc = static_cast<int>(args.size());
     benchmark::Initialize(&benchArgc, args.data());

@@ -537,6 +537,60 @@ void vorsk_distribution::fillRandomSymbols(int32_t* out, int count) {
     generator = g;
 }
 
+namespace {
+
+// 16807^(k + 1) mod (2^31 - 1) for k = 0..kPowerCount - 1: value k of a run of draws from a state s
+// is s times power k, so the values of a run need no step after step.
+constexpr int kPowerCount = 256;
+struct GeneratorPowers {
+    uint32_t power[kPowerCount]{};
+    constexpr GeneratorPowers() {
+        uint64_t p = 1;
+        for (int k = 0; k < kPowerCount; ++k) {
+            p = p * 16807 % ParkMillerGenerator::kModulus;
+            power[k] = static_cast<uint32_t>(p);
+        }
+    }
+};
+constexpr GeneratorPowers kPowers;
+
+#ifdef SLOT_MATH_AVX2
+// `count` values (a multiple of 8, at most kPowerCount) from the state s, eight at a time: the even
+// and the odd 32-bit lanes are multiplied apart, folded once, put together again and brought
+// below the modulus in 32-bit lanes.
+__attribute__((target("avx2"))) void fillPowersAvx2(uint32_t s, uint32_t* out, int count) {
+    const __m256i state = _mm256_set1_epi64x(s);
+    const __m256i low31 = _mm256_set1_epi64x(ParkMillerGenerator::kModulus);
+    const __m256i modulus = _mm256_set1_epi32(static_cast<int>(ParkMillerGenerator::kModulus));
+    for (int k = 0; k < count; k += 8) {
+        const __m256i powers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPowers.power + k));
+        const __m256i even = _mm256_mul_epu32(state, powers);
+        const __m256i odd = _mm256_mul_epu32(state, _mm256_srli_epi64(powers, 32));
+        const __m256i e = _mm256_add_epi64(_mm256_and_si256(even, low31), _mm256_srli_epi64(even, 31));
+        const __m256i o = _mm256_add_epi64(_mm256_and_si256(odd, low31), _mm256_srli_epi64(odd, 31));
+        const __m256i x = _mm256_or_si256(e, _mm256_slli_epi64(o, 32));  // each below 2^32
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_min_epu32(x, _mm256_sub_epi32(x, modulus)));
+    }
+}
+#endif
+
+}  // namespace
+
+void ParkMillerGenerator::fill(uint32_t* out, int count) {
+    int done = 0;
+#ifdef SLOT_MATH_AVX2
+    if (haveAvx2()) {
+        while (count - done >= 8) {
+            const int block = std::min(count - done, kPowerCount) & ~7;
+            fillPowersAvx2(state, out + done, block);
+            done += block;
+            state = out[done - 1];
+        }
+    }
+#endif
+    for (; done < count; ++done) out[done] = next();
+}
+
 void vorsk_distribution::compileTables() {
     compileColumns(false);
     compileColumns(true);

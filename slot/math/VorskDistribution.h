@@ -78,6 +78,9 @@ public:
         state = static_cast<uint32_t>(x);
         return state;
     }
+    // The next `count` values in order, as `count` calls of next() give them, and the state they
+    // leave; worked out in blocks from the powers of the multiplier where the processor allows.
+    void fill(uint32_t* out, int count);
     uint32_t state = 1;
 };
 
