@@ -1,7 +1,13 @@
 #include "slot/math/LineEvaluation.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LINE_EVALUATION_AVX2 1
+#endif
 
 #include "catalogue/Globals.h"
 #include "slot/math/PatternText.h"
@@ -336,6 +342,18 @@ void bet_hand::compilePlayed() {
             _rows.push_back(rows);
         }
     }
+    _lanes.assign((_played.size() + 31) / 32, LaneGroup{});
+    for (LaneGroup& group : _lanes) {
+        std::memset(group.lo, 0x80, sizeof group.lo);
+        std::memset(group.hi, 0x80, sizeof group.hi);
+    }
+    for (size_t k = 0; k < _played.size(); ++k) {
+        LaneGroup& group = _lanes[k / 32];
+        for (int i = 0; i < _played[k].length; ++i) {
+            const uint8_t cell = _played[k].cell[i];
+            (cell < 16 ? group.lo : group.hi)[i][k % 32] = static_cast<uint8_t>(cell & 15);
+        }
+    }
     // Every played line can add at most one record per symbol on it.
     size_t capacity = _played.size() * kReelCount;
     if (wins.capacity() < capacity) wins.reserve(capacity);
@@ -395,15 +413,70 @@ inline int64_t evaluateEnds(const int32_t* cells, const PlayedLine& line, unsign
 // from reel 0); the second takes the marked lines in line order: a line that one ordinary symbol
 // alone can win is settled from the tables and the pay table's packed values, the others pay the
 // symbols their ends allow, or (after three wilds at an end) go through the general rule.
+#ifdef LINE_EVALUATION_AVX2
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// The cells of reel i of every line of a group, one lane each.
+__attribute__((target("avx2"), always_inline)) inline __m256i groupReel(__m256i low, __m256i high,
+                                                                       const bet_hand::LaneGroup& group, int i) {
+    return _mm256_or_si256(_mm256_shuffle_epi8(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(group.lo[i]))),
+                           _mm256_shuffle_epi8(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(group.hi[i]))));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i canRunFrom(__m256i a, __m256i b, __m256i c) {
+    const __m256i wild = _mm256_set1_epi8(kSymbolWild);
+    const __m256i wa = _mm256_cmpeq_epi8(a, wild), wb = _mm256_cmpeq_epi8(b, wild), wc = _mm256_cmpeq_epi8(c, wild);
+    const __m256i x = _mm256_blendv_epi8(a, _mm256_blendv_epi8(b, c, wb), wa);
+    const __m256i bx = _mm256_or_si256(wb, _mm256_cmpeq_epi8(b, x));
+    const __m256i cx = _mm256_or_si256(wc, _mm256_cmpeq_epi8(c, x));
+    const __m256i runs = _mm256_and_si256(_mm256_and_si256(bx, cx), _mm256_cmpgt_epi8(_mm256_set1_epi8(10), x));
+    return _mm256_or_si256(runs, _mm256_cmpeq_epi8(a, _mm256_set1_epi8(kSymbolJackpot)));
+}
+
+// The first pass over the lines of one group, 32 lanes at a time, from the field's 20 cells as
+// bytes. Some symbol can run from an end a, b, c when the jackpot symbol stands at a, or when, x
+// being the first of them that is no wild, x is an ordinary symbol or the wild (below 10) and b
+// and c each show x or the wild.
+template <int Mode>
+__attribute__((target("avx2"))) uint32_t markedLanes(const int32_t* cells, const bet_hand::LaneGroup& group) {
+    const __m128i w0 = _mm_packus_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 4)));
+    const __m128i w1 = _mm_packus_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 8)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 12)));
+    const __m128i w2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+    const __m256i low = _mm256_broadcastsi128_si256(_mm_packus_epi16(w0, w1));
+    const __m256i high = _mm256_broadcastsi128_si256(_mm_packus_epi16(_mm_packus_epi32(w2, w2), _mm_setzero_si128()));
+    const __m256i c = groupReel(low, high, group, 2);
+    __m256i marked = canRunFrom(groupReel(low, high, group, 0), groupReel(low, high, group, 1), c);
+    if (Mode == 1)
+        marked = _mm256_or_si256(marked, canRunFrom(groupReel(low, high, group, 4), groupReel(low, high, group, 3), c));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(marked));
+}
+#endif
+
 template <int Mode>
 int64_t evaluateAligned(const int32_t* cells, const std::vector<PlayedLine>& lines, const std::vector<SlotList>& rows,
-                        const PayoutTable& payouts, PlayModes modes, std::vector<line_win>& out) {
+                        const std::vector<bet_hand::LaneGroup>& lanes, const PayoutTable& payouts, PlayModes modes,
+                        std::vector<line_win>& out) {
     const size_t total = lines.size();
     int64_t sum = 0;
-    for (size_t base = 0; base < total; base += 64) {
-        const size_t end = total - base < 64 ? total : base + 64;
+#ifdef LINE_EVALUATION_AVX2
+    const bool grouped = haveAvx2() && lanes.size() * 32 >= total;
+#else
+    const bool grouped = false;
+    (void)lanes;
+#endif
+    const size_t span = grouped ? 32 : 64;
+    for (size_t base = 0; base < total; base += span) {
+        const size_t end = total - base < span ? total : base + span;
         uint64_t marked = 0;
-        for (size_t k = base; k < end; ++k) {
+#ifdef LINE_EVALUATION_AVX2
+        if (grouped) marked = markedLanes<Mode>(cells, lanes[base / 32]) & ((uint64_t{1} << (end - base)) - 1);
+#endif
+        for (size_t k = grouped ? end : base; k < end; ++k) {
             const PlayedLine& line = lines[k];
             const unsigned a = static_cast<unsigned>(cells[line.cell[0]]), b = static_cast<unsigned>(cells[line.cell[1]]),
                            c = static_cast<unsigned>(cells[line.cell[2]]);
@@ -497,8 +570,8 @@ int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTabl
         cells = cleaned;
     }
     if (_quick && payouts.plain()) {
-        if (modes.payLinesMode == 0) return evaluateAligned<0>(cells, _played, _rows, payouts, modes, out);
-        if (modes.payLinesMode == 1) return evaluateAligned<1>(cells, _played, _rows, payouts, modes, out);
+        if (modes.payLinesMode == 0) return evaluateAligned<0>(cells, _played, _rows, _lanes, payouts, modes, out);
+        if (modes.payLinesMode == 1) return evaluateAligned<1>(cells, _played, _rows, _lanes, payouts, modes, out);
     }
     return evaluateGeneral(cells, _played, _rows, payouts, modes, out);
 }

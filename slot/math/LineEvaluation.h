@@ -99,6 +99,18 @@ private:
     std::vector<PlayedLine> _played;  // the lines of steps 0..current_bet_set, in order
     std::vector<SlotList> _rows;      // their rows, for the records
     bool _quick = true;               // every played line has five reels
+
+public:
+    // The played lines in groups of 32 for the first pass done 32 lines at a time: for each reel,
+    // the lane of each line picks its cell from the first 16 cells (lo) or from cells 16..19 (hi);
+    // the other pick, and the lanes past the last line, read 0x80 (a 0 cell; the first pass masks them off).
+    struct LaneGroup {
+        alignas(32) uint8_t lo[kReelCount][32];
+        alignas(32) uint8_t hi[kReelCount][32];
+    };
+
+private:
+    std::vector<LaneGroup> _lanes;
 };
 
 // The evaluation of one line from its symbols (sanitized ids, one per reel 0..n-1, n <= 5),

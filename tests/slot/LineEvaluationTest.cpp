@@ -229,7 +229,8 @@ TEST(LineEvaluation, PlayModesWithoutMembersReadZero) {
 // The hand settles most lines from their end cells, or skips lines that cannot win, before
 // evaluating any in full; on random fields of every symbol (damaged cells too) it must give
 // exactly what evaluating every line in full gives, with five-reel lines only (the quick path of
-// the aligned modes) and with shorter lines among them.
+// the aligned modes), with more lines than one first-pass group of 32 holds, and with shorter
+// lines among them.
 TEST(LineEvaluation, HandMatchesFullEvaluationOnRandomFields) {
     PayoutTable pay = basePayouts();
     pay.setRow(kSymbolH4, {0.5, 1, 2, 3, 4});
@@ -244,10 +245,12 @@ TEST(LineEvaluation, HandMatchesFullEvaluationOnRandomFields) {
     std::vector<std::string> mixed = step;
     mixed.push_back("1-2-3");
     mixed.push_back("4-4-4-4");
+    std::vector<std::string> many;
+    for (int copy = 0; copy < 3; ++copy) many.insert(many.end(), step.begin(), step.end());
     ParkMillerGenerator g(2024);
     // Symbols weighted towards wilds so that many lines win; L3 pays nothing, 99 is damaged.
     const int pool[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 9, 9, 10, 11, 12, 13, 99};
-    for (const auto& patterns : {step, mixed}) {
+    for (const auto& patterns : {step, many, mixed}) {
         bet_hand hand;
         hand.load_lines({patterns});
         std::vector<line_bet> lines = hand.bet_sets[0];
