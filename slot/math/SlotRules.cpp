@@ -1,5 +1,6 @@
 #include "slot/math/SlotRules.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -223,27 +224,47 @@ inline void setElement(engine::Value& element, T value) {
 
 }  // namespace
 
+namespace {
+
+// The drawing order of a won line's reels: from a first reel, up (1) or down (0) around the five.
+struct DrawingOrders {
+    int8_t reel[2][kReelCount][kReelCount]{};
+    constexpr DrawingOrders() {
+        for (int up = 0; up < 2; ++up)
+            for (int first = 0; first < kReelCount; ++first)
+                for (int i = 0, r = first; i < kReelCount; ++i) {
+                    reel[up][first][i] = static_cast<int8_t>(r);
+                    r += up ? 1 : kReelCount - 1;
+                    if (r >= kReelCount) r -= kReelCount;
+                }
+    }
+};
+constexpr DrawingOrders kDrawingOrders;
+
+}  // namespace
+
 void setWonLineRecord(engine::Value& record, const line_win& w, int64_t payout, int mode) {
     engine::ValueVector& r = record.asValueVector();
-    r.resize(13);
-    setElement(r[0], static_cast<long long>(payout));
-    setElement(r[1], mode == 2 ? kReelCount : w.count);
-    setElement(r[2], w.symbol);
+    if (r.size() != 13) r.resize(13);
+    // A payout within the int range is stored as an int, as Value(long long) stores it.
+    if (payout >= INT32_MIN && payout <= INT32_MAX)
+        setElement(r[0], static_cast<int>(payout));
+    else
+        setElement(r[0], static_cast<long long>(payout));
+    int v[12];
+    v[0] = mode == 2 ? kReelCount : w.count;
+    v[1] = w.symbol;
     // A pattern shorter than five reels continues on its last row.
-    for (int i = 0; i < kReelCount; ++i) {
-        const int row = w.pattern.empty() ? 0 : w.pattern[i < w.pattern.size() ? i : w.pattern.size() - 1];
-        setElement(r[3 + i], row);
-    }
+    const int n = w.pattern.size();
+    for (int i = 0; i < kReelCount; ++i) v[2 + i] = n == 0 ? 0 : w.pattern[i < n ? i : n - 1];
     // The drawing order: from the first reel of the run, up when its second reel is above the
     // first, else down, around the five reels.
     const SlotList& pos = w.symbol_positions;
-    const int first = mode == 2 || pos.size() < 2 ? 0 : pos[0];
-    const int step = mode == 2 || pos.size() < 2 || pos[1] > pos[0] ? 1 : kReelCount - 1;
-    for (int i = 0, reel = ((first % kReelCount) + kReelCount) % kReelCount; i < kReelCount; ++i) {
-        setElement(r[8 + i], reel);
-        reel += step;
-        if (reel >= kReelCount) reel -= kReelCount;
-    }
+    const bool plain = mode == 2 || pos.size() < 2;
+    const int first = plain ? 0 : ((pos[0] % kReelCount) + kReelCount) % kReelCount;
+    const int8_t* order = kDrawingOrders.reel[plain || pos[1] > pos[0] ? 1 : 0][first];
+    for (int i = 0; i < kReelCount; ++i) v[7 + i] = order[i];
+    for (int i = 0; i < 12; ++i) setElement(r[1 + i], v[i]);
 }
 
 [[gnu::always_inline]] inline engine::Value& SlotRules::wonLineAt(size_t index) {

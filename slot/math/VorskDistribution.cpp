@@ -380,10 +380,24 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
     const uint32_t n = _rows[t];
     const uint64_t reciprocal = _reciprocal[t];
     const size_t stride = n + kFieldRowCount - 1;
-    // A local generator: the field's stores could otherwise reach its state.
-    ParkMillerGenerator g = generator;
+    // The five draws from one state, side by side: draw k is the state times 16807^k.
+    static constexpr std::array<uint64_t, kReelCount> kPower = [] {
+        std::array<uint64_t, kReelCount> p{};
+        uint64_t v = 1;
+        for (uint64_t& e : p) e = v = v * 16807 % ParkMillerGenerator::kModulus;
+        return p;
+    }();
+    const uint64_t state = generator.state;
+    uint32_t draws[kReelCount];
     for (int reel = 0; reel < kReelCount; ++reel) {
-        const uint32_t s = fastRemainder(g.next(), n, reciprocal);
+        uint64_t x = state * kPower[reel];
+        x = (x & ParkMillerGenerator::kModulus) + (x >> 31);
+        if (x >= ParkMillerGenerator::kModulus) x -= ParkMillerGenerator::kModulus;
+        draws[reel] = static_cast<uint32_t>(x);
+    }
+    generator.state = draws[kReelCount - 1];
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        const uint32_t s = fastRemainder(draws[reel], n, reciprocal);
         const int32_t* col = columns + reel * stride + s;
         field[0][reel] = col[0];
         field[1][reel] = col[1];
@@ -391,7 +405,6 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
         field[3][reel] = col[3];
         stops[reel] = s;
     }
-    generator = g;
 }
 
 void vorsk_distribution::generate_field_by_distribution(SlotField& field, bool freeSpins) {
