@@ -215,6 +215,12 @@ void vorsk_distribution::compileColumns(bool freeSpins) {
     const int t = freeSpins ? 1 : 0;
     _rows[t] = static_cast<uint32_t>(n);
     _reciprocal[t] = n == 0 ? 0 : UINT64_MAX / n + 1;
+    _shift31[t] = 0;
+    _magic31[t] = 0;
+    if (n > 0 && n < (1u << 20)) {
+        _shift31[t] = n == 1 ? 0 : 32 - __builtin_clz(static_cast<uint32_t>(n - 1));
+        _magic31[t] = static_cast<uint32_t>(((uint64_t{1} << (31 + _shift31[t])) + n - 1) / n);
+    }
     _columns[t].clear();
     _specials[t].clear();
     if (n == 0) return;
@@ -482,44 +488,45 @@ bool haveAvx2() {
     return have;
 }
 
-// a * b mod (2^31 - 1) in four 64-bit lanes (a, b below 2^31), as exact doubles.
-__attribute__((target("avx2"))) inline __m256d mulModAsDouble(__m256i a, __m256i b) {
+// a * b mod (2^31 - 1) in four 64-bit lanes (a, b below 2^31): folded once to below 2^32, then
+// the smaller of x and x - (2^31 - 1) in 32-bit halves (the difference wraps above x while x is
+// below the modulus).
+__attribute__((target("avx2"))) inline __m256i mulMod(__m256i a, __m256i b) {
     const __m256i modulus = _mm256_set1_epi64x(ParkMillerGenerator::kModulus);
     const __m256i p = _mm256_mul_epu32(a, b);
-    __m256i x = _mm256_add_epi64(_mm256_and_si256(p, modulus), _mm256_srli_epi64(p, 31));
-    const __m256i y = _mm256_sub_epi64(x, modulus);  // negative while x is below the modulus
-    x = _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(y), _mm256_castsi256_pd(x), _mm256_castsi256_pd(y)));
-    const __m256d magic = _mm256_set1_pd(4503599627370496.0);  // 2^52: its low bits take the integer
-    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(x, _mm256_castpd_si256(magic))), magic);
+    const __m256i x = _mm256_add_epi64(_mm256_and_si256(p, modulus), _mm256_srli_epi64(p, 31));
+    return _mm256_min_epu32(x, _mm256_sub_epi64(x, modulus));
 }
 
-// v mod d for exact integers v below 2^31 and d below 2^20 (inverse = 1 / d): the quotient from
-// the rounded inverse is exact or one too small, so one correction is enough.
-__attribute__((target("avx2"))) inline __m256d remainderAsDouble(__m256d v, __m256d d, __m256d inverse) {
-    const __m256d q = _mm256_floor_pd(_mm256_mul_pd(v, inverse));
-    const __m256d r = _mm256_sub_pd(v, _mm256_mul_pd(q, d));
-    const __m256d less = _mm256_sub_pd(r, d);
-    return _mm256_blendv_pd(less, r, less);
+// v mod d for v below 2^31 in four 64-bit lanes, from magic = ceil(2^(31 + shift) / d) and
+// shift = ceil(log2 d): the quotient (v * magic) >> (31 + shift) is exact for every such v.
+__attribute__((target("avx2"))) inline __m256i remainder31(__m256i v, __m256i d, __m256i magic, __m128i shift) {
+    const __m256i q = _mm256_srl_epi64(_mm256_mul_epu32(v, magic), shift);
+    return _mm256_sub_epi64(v, _mm256_mul_epu32(q, d));
 }
 
-// `count` symbols (a multiple of 4, at most kJumpBlock) from the state s; returns the new state.
+// `count` symbols (a multiple of 4, at most kJumpBlock) from the state s, four at a time: their
+// row and reel draws from the powers, the remainders in integers, the symbols gathered from the
+// columns. Returns the new state.
 __attribute__((target("avx2"))) uint32_t fillBlockAvx2(uint32_t s, const int32_t* columns, uint32_t n,
-                                                       int32_t* out, int count) {
+                                                       uint32_t magic, int shift, int32_t* out, int count) {
     const __m256i state = _mm256_set1_epi64x(s);
-    const __m256d rows = _mm256_set1_pd(static_cast<double>(n)), rowsInverse = _mm256_set1_pd(1.0 / n);
-    const __m256d reels = _mm256_set1_pd(kReelCount), reelsInverse = _mm256_set1_pd(1.0 / kReelCount);
-    const __m256d stride = _mm256_set1_pd(static_cast<double>(n + kFieldRowCount - 1));
-    alignas(16) int32_t indexes[kJumpBlock];
+    const __m256i rows = _mm256_set1_epi64x(n), rowMagic = _mm256_set1_epi64x(magic);
+    const __m128i rowShift = _mm_cvtsi32_si128(31 + shift);
+    // 5: shift 3, magic ceil(2^34 / 5).
+    const __m256i reels = _mm256_set1_epi64x(kReelCount), reelMagic = _mm256_set1_epi64x(3435973837u);
+    const __m128i reelShift = _mm_cvtsi32_si128(34);
+    const __m256i stride = _mm256_set1_epi64x(n + kFieldRowCount - 1);
+    const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     for (int k = 0; k < count; k += 4) {
         const __m256i rowPowers = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kJump.row + k)));
         const __m256i reelPowers = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kJump.reel + k)));
-        const __m256d row = remainderAsDouble(mulModAsDouble(state, rowPowers), rows, rowsInverse);
-        const __m256d reel = remainderAsDouble(mulModAsDouble(state, reelPowers), reels, reelsInverse);
-        const __m128i index = _mm256_cvtpd_epi32(_mm256_add_pd(_mm256_mul_pd(reel, stride), row));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(indexes + k), index);
+        const __m256i row = remainder31(mulMod(state, rowPowers), rows, rowMagic, rowShift);
+        const __m256i reel = remainder31(mulMod(state, reelPowers), reels, reelMagic, reelShift);
+        const __m256i index = _mm256_add_epi64(_mm256_mul_epu32(reel, stride), row);
+        const __m128i at = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(index, lowHalves));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_i32gather_epi32(columns, at, 4));
     }
-    // Plain loads: cheaper than a gather on many processors.
-    for (int k = 0; k < count; ++k) out[k] = columns[indexes[k]];
     return static_cast<uint32_t>(static_cast<uint64_t>(s) * kJump.reel[count - 1] % ParkMillerGenerator::kModulus);
 }
 #endif
@@ -539,7 +546,7 @@ void vorsk_distribution::fillRandomSymbols(int32_t* out, int count) {
     if (n < (1u << 20) && haveAvx2()) {
         while (count - done >= 4) {
             const int block = std::min(count - done, kJumpBlock) & ~3;
-            generator.state = fillBlockAvx2(generator.state, columns, n, out + done, block);
+            generator.state = fillBlockAvx2(generator.state, columns, n, _magic31[0], _shift31[0], out + done, block);
             done += block;
         }
     }

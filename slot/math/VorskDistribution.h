@@ -167,6 +167,10 @@ private:
     // entries), so that a window's count is one subtraction.
     uint32_t _rows[2]{};
     uint64_t _reciprocal[2]{};
+    // For tables below 2^20 stops, the same remainder for 31-bit values with 32-bit factors:
+    // v mod n = v - n * ((v * magic) >> (31 + shift)).
+    uint32_t _magic31[2]{};
+    int _shift31[2]{};
     std::vector<int32_t> _columns[2];
     std::vector<uint64_t> _specials[2];
 };

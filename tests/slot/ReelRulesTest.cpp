@@ -149,7 +149,7 @@ TEST(ReelRules, RandomSymbolUsesTwoDraws) {
 // The strip refill draws many symbols at once; it must give what one call after another gives,
 // and leave the generator where those calls leave it, for any count and table size.
 TEST(ReelRules, BulkRandomSymbolsMatchOneByOne) {
-    for (int rows : {1, 7, 60, 1001}) {
+    for (int rows : {1, 2, 7, 60, 64, 1001}) {
         ReelRules r;
         r.table.clear();
         static const char* names[] = {"L1", "L2", "L3", "L4", "H1", "H2", "H3", "H4", "H5", "W1", "F1", "B1", "JL"};
@@ -176,6 +176,22 @@ TEST(ReelRules, BulkRandomSymbolsMatchOneByOne) {
     EXPECT_EQ(out[0], kSymbolL1);
     EXPECT_EQ(out[2], kSymbolL1);
     EXPECT_EQ(empty.generator.state, 5u);
+}
+
+// The generator's values in runs: the same values and the same state as one step after another.
+TEST(ReelRules, GeneratorRunsMatchSteps) {
+    ParkMillerGenerator bulk(99u), single(99u);
+    std::vector<uint32_t> got(1001);
+    for (int count : {0, 1, 7, 8, 9, 220, 256, 257, 1000}) {
+        got.assign(got.size(), 0);
+        bulk.fill(got.data(), count);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(got[i], single.next()) << "count " << count << ", value " << i;
+        EXPECT_EQ(got[count], 0u);
+        ASSERT_EQ(bulk.state, single.state) << "count " << count;
+    }
+    ParkMillerGenerator top(ParkMillerGenerator::kModulus - 1), step(ParkMillerGenerator::kModulus - 1);
+    top.fill(got.data(), 16);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(got[i], step.next());
 }
 
 // The draw's tally of free-spin scatters, bonus scatters and jackpot symbols on the played rows
