@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 namespace engine {
 
@@ -333,20 +334,7 @@ void Node::cleanup() {
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     AffineTransform world = getNodeToParentTransform().concat(parentTransform);
-
-    if (_parent && (_parent->_cascadeOpacityEnabled || _parent->_cascadeColorEnabled)) {
-        uint8_t parentOpacity = 255;
-        Color3B parentColor = Color3B::WHITE;
-        if (_parent->_cascadeOpacityEnabled) parentOpacity = _parent->_displayedOpacity;
-        if (_parent->_cascadeColorEnabled) parentColor = _parent->_displayedColor;
-        _displayedOpacity = static_cast<uint8_t>(unsigned(_realOpacity) * parentOpacity / 255);
-        _displayedColor = Color3B(static_cast<uint8_t>(unsigned(_realColor.r) * parentColor.r / 255),
-                                  static_cast<uint8_t>(unsigned(_realColor.g) * parentColor.g / 255),
-                                  static_cast<uint8_t>(unsigned(_realColor.b) * parentColor.b / 255));
-    } else {
-        _displayedOpacity = _realOpacity;
-        _displayedColor = _realColor;
-    }
+    updateDisplayedForVisit();
 
     // Most nodes drawn are leaves: they skip the children's loop, kept apart so that their visit stays small.
     if (_children.empty())
@@ -375,7 +363,10 @@ void Node::visitChildren(Renderer* renderer, const AffineTransform& world, uint3
             __builtin_prefetch(next + 192);
             __builtin_prefetch(next + 256);
         }
-        child->visit(renderer, world, flags);
+        if (child->_plainSprite && child->_children.empty())
+            static_cast<Sprite*>(child)->visitLeaf(renderer, world);
+        else
+            child->visit(renderer, world, flags);
     }
     if (!drawn) draw(renderer, world, flags);
 }

@@ -251,6 +251,22 @@ protected:
     void visitChildren(Renderer* renderer, const AffineTransform& world, uint32_t flags);
     // Computes the transform from position, anchor, scale and rotation.
     const AffineTransform& updateTransform() const;
+    // Computes the displayed opacity and colour from the parent's (what visit does before drawing).
+    void updateDisplayedForVisit() {
+        if (_parent && (_parent->_cascadeOpacityEnabled || _parent->_cascadeColorEnabled)) {
+            uint8_t parentOpacity = 255;
+            Color3B parentColor = Color3B::WHITE;
+            if (_parent->_cascadeOpacityEnabled) parentOpacity = _parent->_displayedOpacity;
+            if (_parent->_cascadeColorEnabled) parentColor = _parent->_displayedColor;
+            _displayedOpacity = static_cast<uint8_t>(unsigned(_realOpacity) * parentOpacity / 255);
+            _displayedColor = Color3B(static_cast<uint8_t>(unsigned(_realColor.r) * parentColor.r / 255),
+                                      static_cast<uint8_t>(unsigned(_realColor.g) * parentColor.g / 255),
+                                      static_cast<uint8_t>(unsigned(_realColor.b) * parentColor.b / 255));
+        } else {
+            _displayedOpacity = _realOpacity;
+            _displayedColor = _realColor;
+        }
+    }
     // Opacity and colour computed by the last visit (for draw).
     uint8_t displayedOpacityForDraw() const { return _displayedOpacity; }
     const Color3B& displayedColorForDraw() const { return _displayedColor; }
@@ -262,6 +278,8 @@ protected:
     bool _reorderChildDirty = false;
     bool _cascadeOpacityEnabled = false;
     bool _cascadeColorEnabled = false;
+    // A Sprite (not of a derived class): its parent visits it in line while it has no children.
+    bool _plainSprite = false;
     uint8_t _realOpacity = 255;
     uint8_t _displayedOpacity = 255;
     Color3B _realColor = Color3B::WHITE;

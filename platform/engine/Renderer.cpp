@@ -153,7 +153,6 @@ void Renderer::refreshState() {
 
 void Renderer::growRecord() {
     _record._commands.emplace_back();
-    _record._extrasClean.push_back(1);
     _record._slots = _record._commands.size();
 }
 

@@ -47,6 +47,9 @@ struct DrawCommandBase {
     // alpha threshold.
     bool stencil = false;
     bool clipInverted = false;
+    // The renderer's own bookkeeping, not part of what is drawn: the slot's label and
+    // custom-geometry fields may hold values from an earlier command.
+    bool extrasWritten = false;
     int clipDepth = 0;
     int clipId = 0;
     float alphaThreshold = 1;
@@ -72,7 +75,8 @@ struct DrawCommandBase {
     int target = 0;
 };
 
-struct DrawCommand : DrawCommandBase {
+// Aligned to cache lines: the common fields of a quad span three of them, whatever its slot.
+struct alignas(64) DrawCommand : DrawCommandBase {
     // Labels.
     std::string text;               // label text
     Name font;                      // label font file (TrueType or bitmap font)
@@ -165,9 +169,6 @@ public:
 private:
     friend class Renderer;
     std::vector<DrawCommand> _commands;  // slots are reused from frame to frame
-    // Per slot: its label and custom-geometry fields hold their defaults (its last command came
-    // from addQuad, or none did).
-    std::vector<uint8_t> _extrasClean;
     size_t _slots = 0;  // _commands.size()
     size_t _count = 0;
     uint64_t _frame = 0;
@@ -230,7 +231,8 @@ public:
         return c;
     }
     // Sets the corners and bounds of a command from a node-space rectangle and its world transform.
-    static void setQuad(DrawCommand& cmd, const AffineTransform& transform, const Rect& localRect) {
+    __attribute__((always_inline)) static void setQuad(DrawCommand& cmd, const AffineTransform& transform,
+                                                       const Rect& localRect) {
         // Copies first: the command's floats could otherwise alias them and be reread after each store.
         const AffineTransform t = transform;
         const Rect r = localRect;
@@ -289,8 +291,8 @@ private:
         const size_t i = _record._count;
         if (i == _record._slots) growRecord();
         DrawCommand& c = _record._commands[i];
-        if (!quad || !_record._extrasClean[i]) c.resetExtras();
-        _record._extrasClean[i] = quad;
+        if (!quad || c.extrasWritten) c.resetExtras();
+        c.extrasWritten = !quad;
         return c;
     }
     void growRecord();

@@ -183,25 +183,17 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 
 bool Sprite::isPlaceholder() const { return _framePlaceholder || (_texture && _texture->isPlaceholder()); }
 
-void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
-    if (!_texture) return;
-    Renderer::Quad q;
-    Vec2 origin = _offsetPosition;
-    if (_flippedX) origin.x = _contentSize.width - origin.x - _rect.size.width;
-    if (_flippedY) origin.y = _contentSize.height - origin.y - _rect.size.height;
-    q.localRect = Rect(origin, _rect.size);
-    q.texture = _texture->getPathHandle();
-    q.frame = _frameName;
-    q.textureRect = _rect;
-    q.color = displayedColorForDraw();
-    q.opacity = displayedOpacityForDraw();
-    q.placeholder = _framePlaceholder || _texture->isPlaceholder();
-    q.textureRotated = _rectRotated;
-    q.flippedX = _flippedX;
-    q.flippedY = _flippedY;
-    q.blend = _blendFunc;
-    q.batch = _batchNode;
-    renderer->addQuad(this, "Sprite", transform, q);
+void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) { recordQuad(renderer, transform); }
+
+void Sprite::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
+    if (_drawKind == 0) {
+        _drawKind = typeid(*this) == typeid(Sprite) ? 1 : 2;
+        _plainSprite = _drawKind == 1;
+    }
+    if (_drawKind == 1 && _children.empty())
+        visitLeaf(renderer, parentTransform);
+    else
+        Node::visit(renderer, parentTransform, parentFlags);
 }
 
 }  // namespace engine

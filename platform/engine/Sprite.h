@@ -3,8 +3,11 @@
 // size is the (untrimmed) size of what it shows. An image or frame that is missing gives a
 // placeholder (see Texture2D), never a null sprite.
 #include <string>
+#include <typeinfo>
 
 #include "engine/Node.h"
+#include "engine/Renderer.h"
+#include "engine/Texture2D.h"
 
 namespace engine {
 
@@ -61,11 +64,20 @@ public:
     // Whether a placeholder stands in for a missing image or frame.
     bool isPlaceholder() const;
 
+    // A sprite of this very class without children (most of what a frame draws) is visited and
+    // drawn in one step; any other takes the node's visit and its own draw.
+    using Node::visit;
+    void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 
 protected:
     void setTextureInternal(Texture2D* texture);
     void setSpriteFrameInternal(SpriteFrame* frame);
+    // Records the sprite's quad (what draw does).
+    void recordQuad(Renderer* renderer, const AffineTransform& transform);
+    // What Node::visit and then draw do for a sprite without children (a parent calls it for the
+    // children that are plain sprites, without the two virtual calls).
+    void visitLeaf(Renderer* renderer, const AffineTransform& parentTransform);
 
     // What draw reads, together.
     Texture2D* _texture = nullptr;       // retained
@@ -77,11 +89,42 @@ protected:
     bool _rectRotated = false;
     bool _flippedX = false, _flippedY = false;
     bool _framePlaceholder = false;
+    uint8_t _drawKind = 0;               // 0 not known yet (first visit), 1 a Sprite, 2 of a derived class
 
     SpriteFrame* _spriteFrame = nullptr; // retained; the frame set last (nullptr after a new texture or rect)
     Vec2 _unflippedOffset;               // trim offset of the frame
 
+    friend class Node;
     friend class SpriteBatchNode;
 };
+
+// Inline: every sprite of every frame passes here.
+__attribute__((always_inline)) inline void Sprite::recordQuad(Renderer* renderer, const AffineTransform& transform) {
+    if (!_texture) return;
+    Renderer::Quad q;
+    Vec2 origin = _offsetPosition;
+    if (_flippedX) origin.x = _contentSize.width - origin.x - _rect.size.width;
+    if (_flippedY) origin.y = _contentSize.height - origin.y - _rect.size.height;
+    q.localRect = Rect(origin, _rect.size);
+    q.texture = _texture->getPathHandle();
+    q.frame = _frameName;
+    q.textureRect = _rect;
+    q.color = displayedColorForDraw();
+    q.opacity = displayedOpacityForDraw();
+    q.placeholder = _framePlaceholder || _texture->isPlaceholder();
+    q.textureRotated = _rectRotated;
+    q.flippedX = _flippedX;
+    q.flippedY = _flippedY;
+    q.blend = _blendFunc;
+    q.batch = _batchNode;
+    renderer->addQuad(this, "Sprite", transform, q);
+}
+
+__attribute__((always_inline)) inline void Sprite::visitLeaf(Renderer* renderer, const AffineTransform& parentTransform) {
+    if (!_visible) return;
+    const AffineTransform world = getNodeToParentTransform().concat(parentTransform);
+    updateDisplayedForVisit();
+    recordQuad(renderer, world);
+}
 
 }  // namespace engine

@@ -210,6 +210,94 @@ TEST_F(RenderTest, ASlotTakenOverByAnotherKindOfCommandKeepsNothingOfTheLastOne)
     EXPECT_TRUE(d->text.empty());
 }
 
+// A sprite class of the game's own, drawing a marker after its quad.
+class MarkedSprite : public Sprite {
+public:
+    static MarkedSprite* create(const std::string& file) {
+        auto* s = new MarkedSprite();
+        s->initWithFile(file);
+        s->autorelease();
+        return s;
+    }
+    void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override {
+        Sprite::draw(renderer, transform, flags);
+        renderer->addCommand(DrawCommand::Type::Custom, this, "Marker");
+    }
+};
+
+// A derived class that draws as a sprite does.
+class PlainDerivedSprite : public Sprite {};
+
+TEST_F(RenderTest, SpritesDrawTheSameWhateverTheirClassParentOrChildren) {
+    // A layer that cascades its opacity and colour, over sprites of three classes set up alike.
+    auto* layer = LayerColor::create(Color4B(255, 128, 64, 100), 10, 10);
+    layer->setCascadeOpacityEnabled(true);
+    layer->setCascadeColorEnabled(true);
+    scene->addChild(layer);
+    auto* plain = Sprite::create("same.png");
+    auto* derived = new PlainDerivedSprite();
+    derived->initWithFile("same.png");
+    derived->autorelease();
+    auto* marked = MarkedSprite::create("same.png");
+    for (Sprite* s : {plain, static_cast<Sprite*>(derived), static_cast<Sprite*>(marked)}) {
+        s->setPosition(40, 30);
+        s->setRotation(30);
+        s->setScale(1.5f, 0.5f);
+        s->setOpacity(200);
+        s->setColor(Color3B(100, 200, 255));
+        s->setFlippedY(true);
+        s->setTag(7);
+        layer->addChild(s);
+    }
+    for (int frame = 0; frame < 2; ++frame) {  // the first visit and the ones after it
+        h.step(1);
+        const DrawRecord& r = h.record();
+        ASSERT_EQ(r.drawCount(), 5u) << r.describe();
+        EXPECT_STREQ(r[4].kind, "Marker");
+        const DrawCommand* p = r.findNode(plain);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->opacity, 200 * 100 / 255);
+        EXPECT_EQ(p->color, Color3B(100, 200 * 128 / 255, 255 * 64 / 255));
+        EXPECT_EQ(p->tag, 7);
+        for (const Sprite* other : {static_cast<Sprite*>(derived), static_cast<Sprite*>(marked)}) {
+            const DrawCommand* o = r.findNode(other);
+            ASSERT_NE(o, nullptr);
+            EXPECT_STREQ(o->kind, "Sprite");
+            EXPECT_EQ(o->opacity, p->opacity);
+            EXPECT_EQ(o->color, p->color);
+            EXPECT_EQ(o->texture, p->texture);
+            EXPECT_EQ(o->textureRect, p->textureRect);
+            EXPECT_EQ(o->localRect, p->localRect);
+            EXPECT_EQ(o->flippedY, p->flippedY);
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(o->corners[k], p->corners[k]);
+            EXPECT_EQ(o->bounds, p->bounds);
+        }
+    }
+
+    // The plain sprite gains children on both sides, hides, and loses them again.
+    auto* under = Sprite::create("under_plain.png");
+    auto* over = Sprite::create("over_plain.png");
+    plain->addChild(under, -1);
+    plain->addChild(over, 1);
+    h.step(1);
+    {
+        const DrawRecord& r = h.record();
+        ASSERT_EQ(r.drawCount(), 7u);
+        EXPECT_EQ(r[1].node, under);
+        EXPECT_EQ(r[2].node, plain);
+        EXPECT_EQ(r[3].node, over);
+    }
+    plain->setVisible(false);
+    h.step(1);
+    EXPECT_EQ(h.record().drawCount(), 4u);
+    EXPECT_EQ(h.record().findNode(under), nullptr);
+    plain->setVisible(true);
+    plain->removeAllChildren();
+    h.step(1);
+    ASSERT_EQ(h.record().drawCount(), 5u);
+    EXPECT_EQ(h.record()[1].node, plain);
+}
+
 TEST(RendererAlpha, AnAlphaLevelDimsOnlyWhatIsRecordedUnderIt) {
     Renderer r;
     auto quad = [&](uint8_t opacity) { r.addQuad(nullptr, "Quad").opacity = opacity; };
