@@ -348,25 +348,37 @@ void Node::visitChildren(Renderer* renderer, const AffineTransform& world, uint3
     // The children with z < 0, the node itself, then the others. The children are separate
     // allocations: the memory is asked for the one after next while one is visited (inline here:
     // the compiler drops prefetches that stand in a function of their own).
+    // The children that are plain sprites are visited in line; they only record their quads, so
+    // the list of children (and the copy of the transform) stays in registers for them, and is
+    // read again only after a call that could change it.
+    const AffineTransform inLine = world;
+    const bool cascades = cascadesToChildren();
+    Node* const* children = _children.data();
+    size_t count = _children.size();
     bool drawn = false;
-    for (size_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children[i];
+    for (size_t i = 0; i < count; ++i) {
+        Node* child = children[i];
         if (!drawn && child->_localZOrder >= 0) {
             draw(renderer, world, flags);
             drawn = true;
+            children = _children.data();
+            count = _children.size();
         }
-        if (i + 2 < _children.size()) {
-            const char* next = reinterpret_cast<const char*>(_children[i + 2]);
+        if (i + 2 < count) {
+            const char* next = reinterpret_cast<const char*>(children[i + 2]);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
             __builtin_prefetch(next + 128);
             __builtin_prefetch(next + 192);
             __builtin_prefetch(next + 256);
         }
-        if (child->_plainSprite && child->_children.empty())
-            static_cast<Sprite*>(child)->visitLeaf(renderer, world);
-        else
+        if (child->_plainSprite && child->_children.empty()) {
+            static_cast<Sprite*>(child)->visitLeaf(renderer, inLine, cascades);
+        } else {
             child->visit(renderer, world, flags);
+            children = _children.data();
+            count = _children.size();
+        }
     }
     if (!drawn) draw(renderer, world, flags);
 }

@@ -140,6 +140,8 @@ public:
     bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
     void setCascadeColorEnabled(bool enabled) { _cascadeColorEnabled = enabled; }
     bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    // Whether the children's displayed opacity or colour depends on this node's.
+    bool cascadesToChildren() const { return _cascadeOpacityEnabled || _cascadeColorEnabled; }
 
     // ---- transforms and spaces ----
     const AffineTransform& getNodeToParentTransform() const {
@@ -253,7 +255,7 @@ protected:
     const AffineTransform& updateTransform() const;
     // Computes the displayed opacity and colour from the parent's (what visit does before drawing).
     void updateDisplayedForVisit() {
-        if (_parent && (_parent->_cascadeOpacityEnabled || _parent->_cascadeColorEnabled)) {
+        if (_parent && _parent->cascadesToChildren()) {
             uint8_t parentOpacity = 255;
             Color3B parentColor = Color3B::WHITE;
             if (_parent->_cascadeOpacityEnabled) parentOpacity = _parent->_displayedOpacity;
@@ -263,9 +265,13 @@ protected:
                                       static_cast<uint8_t>(unsigned(_realColor.g) * parentColor.g / 255),
                                       static_cast<uint8_t>(unsigned(_realColor.b) * parentColor.b / 255));
         } else {
-            _displayedOpacity = _realOpacity;
-            _displayedColor = _realColor;
+            takeOwnOpacityAndColor();
         }
+    }
+    // The displayed opacity and colour under a parent that cascades neither.
+    void takeOwnOpacityAndColor() {
+        _displayedOpacity = _realOpacity;
+        _displayedColor = _realColor;
     }
     // Opacity and colour computed by the last visit (for draw).
     uint8_t displayedOpacityForDraw() const { return _displayedOpacity; }

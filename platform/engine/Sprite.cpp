@@ -191,7 +191,7 @@ void Sprite::visit(Renderer* renderer, const AffineTransform& parentTransform, u
         _plainSprite = _drawKind == 1;
     }
     if (_drawKind == 1 && _children.empty())
-        visitLeaf(renderer, parentTransform);
+        visitLeaf(renderer, parentTransform, _parent && _parent->cascadesToChildren());
     else
         Node::visit(renderer, parentTransform, parentFlags);
 }

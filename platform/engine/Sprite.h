@@ -77,7 +77,8 @@ protected:
     void recordQuad(Renderer* renderer, const AffineTransform& transform);
     // What Node::visit and then draw do for a sprite without children (a parent calls it for the
     // children that are plain sprites, without the two virtual calls).
-    void visitLeaf(Renderer* renderer, const AffineTransform& parentTransform);
+    // `parentCascades`: the parent cascades its opacity or colour.
+    void visitLeaf(Renderer* renderer, const AffineTransform& parentTransform, bool parentCascades);
 
     // What draw reads, together.
     Texture2D* _texture = nullptr;       // retained
@@ -120,10 +121,14 @@ __attribute__((always_inline)) inline void Sprite::recordQuad(Renderer* renderer
     renderer->addQuad(this, "Sprite", transform, q);
 }
 
-__attribute__((always_inline)) inline void Sprite::visitLeaf(Renderer* renderer, const AffineTransform& parentTransform) {
+__attribute__((always_inline)) inline void Sprite::visitLeaf(Renderer* renderer, const AffineTransform& parentTransform,
+                                                             bool parentCascades) {
     if (!_visible) return;
     const AffineTransform world = getNodeToParentTransform().concat(parentTransform);
-    updateDisplayedForVisit();
+    if (parentCascades)
+        updateDisplayedForVisit();
+    else
+        takeOwnOpacityAndColor();
     recordQuad(renderer, world);
 }
 
