@@ -16,7 +16,10 @@
 // (count, order, node, tag, names, corners, rectangles, colour, opacity, blend, batch, clip and
 // target); a difference fails the benchmark and the run exits non-zero. At the end a table gives
 // each size's frame, reference, their ratio and the cost per sprite (least times over repetitions;
-// add --benchmark_enable_random_interleaving=true on a busy machine).
+// add --benchmark_enable_random_interleaving=true on a busy machine), each size marked against the
+// target (the frame within 1.5 times the reference), and a line marks the cost per sprite against
+// the smallest size's (not rising with the count: at most 10 % above it). A missed target is
+// reported, not an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -484,6 +487,59 @@ public:
     }
 };
 
+// The engine's frame within this factor of the flat loop's at every size.
+constexpr double kRatioTarget = 1.5;
+// The cost per sprite does not rise with the count: at no size more than this share above the
+// smallest size's (the machine's noise is a few per cent).
+constexpr double kRiseTolerance = 0.10;
+
+// The table of the sizes, each marked against the ratio target, then the cost per sprite against
+// the smallest size's; false when a target is missed.
+bool reportSizes(const Collector& collector) {
+    struct Row {
+        int n;
+        double frame, flat;
+    };
+    std::vector<Row> rows;
+    for (int n : {500, 2000, 8000}) {
+        auto engine = collector.micros.find("BM_Frame/" + std::to_string(n));
+        auto flat = collector.micros.find("BM_Flat/" + std::to_string(n));
+        if (engine != collector.micros.end() && flat != collector.micros.end())
+            rows.push_back({n, engine->second, flat->second});
+    }
+    if (rows.empty()) return true;
+    std::printf("\n%8s %12s %12s %7s %14s %14s  %s\n", "sprites", "frame us", "flat us", "ratio", "frame ns/spr",
+                "flat ns/spr", "target");
+    bool met = true;
+    for (const Row& r : rows) {
+        const double ratio = r.frame / r.flat;
+        const bool ok = ratio <= kRatioTarget;
+        met = met && ok;
+        std::printf("%8d %12.1f %12.1f %7.2f %14.1f %14.1f  ratio <= %.2f: %s\n", r.n, r.frame, r.flat, ratio,
+                    r.frame * 1e3 / r.n, r.flat * 1e3 / r.n, kRatioTarget, ok ? "met" : "MISSED");
+    }
+    if (rows.size() > 1) {
+        const double base = rows[0].frame * 1e3 / rows[0].n;
+        double worst = 0;
+        std::string others;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const double perSprite = rows[i].frame * 1e3 / rows[i].n;
+            worst = std::max(worst, perSprite / base - 1);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s%.1f", others.empty() ? "" : ", ", perSprite);
+            others += buf;
+        }
+        const bool ok = worst <= kRiseTolerance;
+        met = met && ok;
+        std::printf("cost per sprite not rising with the count (at most %.0f %% above %d sprites' %.1f ns): %s ns, "
+                    "+%.0f %% at most: %s\n",
+                    kRiseTolerance * 100, rows[0].n, base, others.c_str(), std::max(0.0, worst) * 100,
+                    ok ? "met" : "MISSED");
+    }
+    std::fflush(stdout);
+    return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -491,17 +547,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    bool printed = false;
-    for (int n : {500, 2000, 8000}) {
-        auto engine = collector.micros.find("BM_Frame/" + std::to_string(n));
-        auto flat = collector.micros.find("BM_Flat/" + std::to_string(n));
-        if (engine == collector.micros.end() || flat == collector.micros.end()) continue;
-        if (!printed) std::printf("\n%8s %12s %12s %7s %14s %14s\n", "sprites", "frame us", "flat us", "ratio",
-                                  "frame ns/spr", "flat ns/spr");
-        printed = true;
-        std::printf("%8d %12.1f %12.1f %7.2f %14.1f %14.1f\n", n, engine->second, flat->second,
-                    engine->second / flat->second, engine->second * 1e3 / n, flat->second * 1e3 / n);
-    }
+    if (!reportSizes(collector)) std::printf("some targets are missed on this machine (the commands agree)\n");
     benchmark::Shutdown();
     if (g_mismatch) {
         std::fprintf(stderr, "the engine's draw record differs from the flat loop's\n");
