@@ -466,15 +466,15 @@ namespace {
 // and of its reel draw (2k + 2).
 constexpr int kJumpBlock = 128;
 struct JumpPowers {
-    uint32_t row[kJumpBlock]{};
-    uint32_t reel[kJumpBlock]{};
+    alignas(32) uint64_t row[kJumpBlock]{};
+    alignas(32) uint64_t reel[kJumpBlock]{};
     constexpr JumpPowers() {
         uint64_t p = 1;
         for (int k = 0; k < kJumpBlock; ++k) {
             p = p * 16807 % ParkMillerGenerator::kModulus;
-            row[k] = static_cast<uint32_t>(p);
+            row[k] = p;
             p = p * 16807 % ParkMillerGenerator::kModulus;
-            reel[k] = static_cast<uint32_t>(p);
+            reel[k] = p;
         }
     }
 };
@@ -505,27 +505,49 @@ __attribute__((target("avx2"))) inline __m256i remainder31(__m256i v, __m256i d,
     return _mm256_sub_epi64(v, _mm256_mul_epu32(q, d));
 }
 
-// `count` symbols (a multiple of 4, at most kJumpBlock) from the state s, four at a time: their
-// row and reel draws from the powers, the remainders in integers, the symbols gathered from the
-// columns. Returns the new state.
+// The columns' indices of four symbols k..k + 3 from the state s: their row and reel draws from
+// the powers, the remainders in integers, reel * stride + row in each 64-bit lane.
+struct RefillConstants {
+    __m256i rows, rowMagic, reels, reelMagic, stride;
+    __m128i rowShift, reelShift;
+};
+
+__attribute__((target("avx2"))) inline __m256i refillIndices(__m256i state, const RefillConstants& c, int k) {
+    const __m256i rowPowers = _mm256_load_si256(reinterpret_cast<const __m256i*>(kJump.row + k));
+    const __m256i reelPowers = _mm256_load_si256(reinterpret_cast<const __m256i*>(kJump.reel + k));
+    const __m256i row = remainder31(mulMod(state, rowPowers), c.rows, c.rowMagic, c.rowShift);
+    const __m256i reel = remainder31(mulMod(state, reelPowers), c.reels, c.reelMagic, c.reelShift);
+    return _mm256_add_epi64(_mm256_mul_epu32(reel, c.stride), row);
+}
+
+// `count` symbols (1..kJumpBlock) from the state s, four at a time: the indices worked out side by
+// side, the symbols read from the columns with ordinary loads (they beat the processor's gathers
+// here). A last group that runs past `count` is worked out whole and only its first lanes are used.
+// Returns the new state.
 __attribute__((target("avx2"))) uint32_t fillBlockAvx2(uint32_t s, const int32_t* columns, uint32_t n,
                                                        uint32_t magic, int shift, int32_t* out, int count) {
     const __m256i state = _mm256_set1_epi64x(s);
-    const __m256i rows = _mm256_set1_epi64x(n), rowMagic = _mm256_set1_epi64x(magic);
-    const __m128i rowShift = _mm_cvtsi32_si128(31 + shift);
+    RefillConstants c;
+    c.rows = _mm256_set1_epi64x(n);
+    c.rowMagic = _mm256_set1_epi64x(magic);
+    c.rowShift = _mm_cvtsi32_si128(31 + shift);
     // 5: shift 3, magic ceil(2^34 / 5).
-    const __m256i reels = _mm256_set1_epi64x(kReelCount), reelMagic = _mm256_set1_epi64x(3435973837u);
-    const __m128i reelShift = _mm_cvtsi32_si128(34);
-    const __m256i stride = _mm256_set1_epi64x(n + kFieldRowCount - 1);
-    const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    for (int k = 0; k < count; k += 4) {
-        const __m256i rowPowers = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kJump.row + k)));
-        const __m256i reelPowers = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kJump.reel + k)));
-        const __m256i row = remainder31(mulMod(state, rowPowers), rows, rowMagic, rowShift);
-        const __m256i reel = remainder31(mulMod(state, reelPowers), reels, reelMagic, reelShift);
-        const __m256i index = _mm256_add_epi64(_mm256_mul_epu32(reel, stride), row);
-        const __m128i at = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(index, lowHalves));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_i32gather_epi32(columns, at, 4));
+    c.reels = _mm256_set1_epi64x(kReelCount);
+    c.reelMagic = _mm256_set1_epi64x(3435973837u);
+    c.reelShift = _mm_cvtsi32_si128(34);
+    c.stride = _mm256_set1_epi64x(n + kFieldRowCount - 1);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i at = refillIndices(state, c, k);
+        out[k] = columns[_mm256_extract_epi64(at, 0)];
+        out[k + 1] = columns[_mm256_extract_epi64(at, 1)];
+        out[k + 2] = columns[_mm256_extract_epi64(at, 2)];
+        out[k + 3] = columns[_mm256_extract_epi64(at, 3)];
+    }
+    if (k < count) {
+        alignas(32) uint64_t at[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), refillIndices(state, c, k));
+        for (int i = 0; k + i < count; ++i) out[k + i] = columns[at[i]];
     }
     return static_cast<uint32_t>(static_cast<uint64_t>(s) * kJump.reel[count - 1] % ParkMillerGenerator::kModulus);
 }
@@ -544,8 +566,8 @@ void vorsk_distribution::fillRandomSymbols(int32_t* out, int count) {
     int done = 0;
 #ifdef SLOT_MATH_AVX2
     if (n < (1u << 20) && haveAvx2()) {
-        while (count - done >= 4) {
-            const int block = std::min(count - done, kJumpBlock) & ~3;
+        while (done < count) {
+            const int block = std::min(count - done, kJumpBlock);
             generator.state = fillBlockAvx2(generator.state, columns, n, _magic31[0], _shift31[0], out + done, block);
             done += block;
         }
