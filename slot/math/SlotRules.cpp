@@ -359,12 +359,15 @@ int SlotRules::checkBonusGames(spinState& st) {
 }
 
 void SlotRules::calcMaxReels() {
+    int32_t* strips[kReelCount];
     for (int reel = 0; reel < kReelCount; ++reel) {
         data.reelLengths[reel] = kReelStripLength;
         std::vector<int32_t>& strip = data.reelStrips[reel];
         strip.resize(kReelStripLength);
-        distribution.fillRandomSymbols(strip.data(), kReelStripLength);
+        strips[reel] = strip.data();
     }
+    // The five strips one after the other, as five refills of one strip draw them.
+    distribution.fillRandomSymbols(strips, kReelCount, kReelStripLength);
 }
 
 int SlotRules::getRandomNumberExcludeArray(const int* picked, int n, int length) {

@@ -505,8 +505,8 @@ __attribute__((target("avx2"))) inline __m256i remainder31(__m256i v, __m256i d,
     return _mm256_sub_epi64(v, _mm256_mul_epu32(q, d));
 }
 
-// The columns' indices of four symbols k..k + 3 from the state s: their row and reel draws from
-// the powers, the remainders in integers, reel * stride + row in each 64-bit lane.
+// The columns' indices of four symbols k..k + 3 from the state (in every lane): their row and reel
+// draws from the powers, the remainders in integers, reel * stride + row in each 64-bit lane.
 struct RefillConstants {
     __m256i rows, rowMagic, reels, reelMagic, stride;
     __m128i rowShift, reelShift;
@@ -524,18 +524,9 @@ __attribute__((target("avx2"))) inline __m256i refillIndices(__m256i state, cons
 // side, the symbols read from the columns with ordinary loads (they beat the processor's gathers
 // here). A last group that runs past `count` is worked out whole and only its first lanes are used.
 // Returns the new state.
-__attribute__((target("avx2"))) uint32_t fillBlockAvx2(uint32_t s, const int32_t* columns, uint32_t n,
-                                                       uint32_t magic, int shift, int32_t* out, int count) {
+__attribute__((target("avx2"))) inline uint32_t fillBlockAvx2(uint32_t s, const int32_t* columns,
+                                                              const RefillConstants& c, int32_t* out, int count) {
     const __m256i state = _mm256_set1_epi64x(s);
-    RefillConstants c;
-    c.rows = _mm256_set1_epi64x(n);
-    c.rowMagic = _mm256_set1_epi64x(magic);
-    c.rowShift = _mm_cvtsi32_si128(31 + shift);
-    // 5: shift 3, magic ceil(2^34 / 5).
-    c.reels = _mm256_set1_epi64x(kReelCount);
-    c.reelMagic = _mm256_set1_epi64x(3435973837u);
-    c.reelShift = _mm_cvtsi32_si128(34);
-    c.stride = _mm256_set1_epi64x(n + kFieldRowCount - 1);
     int k = 0;
     for (; k + 4 <= count; k += 4) {
         const __m256i at = refillIndices(state, c, k);
@@ -551,31 +542,53 @@ __attribute__((target("avx2"))) uint32_t fillBlockAvx2(uint32_t s, const int32_t
     }
     return static_cast<uint32_t>(static_cast<uint64_t>(s) * kJump.reel[count - 1] % ParkMillerGenerator::kModulus);
 }
+
+// `count` symbols into each of the `strips` outputs in turn, from the state s; returns the new state.
+__attribute__((target("avx2"))) uint32_t fillStripsAvx2(uint32_t s, const int32_t* columns, uint32_t n,
+                                                        uint32_t magic, int shift, int32_t* const* outs,
+                                                        int strips, int count) {
+    RefillConstants c;
+    c.rows = _mm256_set1_epi64x(n);
+    c.rowMagic = _mm256_set1_epi64x(magic);
+    c.rowShift = _mm_cvtsi32_si128(31 + shift);
+    // 5: shift 3, magic ceil(2^34 / 5).
+    c.reels = _mm256_set1_epi64x(kReelCount);
+    c.reelMagic = _mm256_set1_epi64x(3435973837u);
+    c.reelShift = _mm_cvtsi32_si128(34);
+    c.stride = _mm256_set1_epi64x(n + kFieldRowCount - 1);
+    for (int strip = 0; strip < strips; ++strip)
+        for (int done = 0; done < count;) {
+            const int block = std::min(count - done, kJumpBlock);
+            s = fillBlockAvx2(s, columns, c, outs[strip] + done, block);
+            done += block;
+        }
+    return s;
+}
 #endif
 
 }  // namespace
 
-void vorsk_distribution::fillRandomSymbols(int32_t* out, int count) {
-    if (count <= 0) return;
+void vorsk_distribution::fillRandomSymbols(int32_t* out, int count) { fillRandomSymbols(&out, 1, count); }
+
+void vorsk_distribution::fillRandomSymbols(int32_t* const* outs, int strips, int count) {
+    if (count <= 0 || strips <= 0) return;
     if (distribution.empty()) {
-        for (int i = 0; i < count; ++i) out[i] = kSymbolL1;
+        for (int strip = 0; strip < strips; ++strip)
+            for (int i = 0; i < count; ++i) outs[strip][i] = kSymbolL1;
         return;
     }
     const int32_t* columns = columnsFor(0);
     const uint32_t n = _rows[0];
-    int done = 0;
 #ifdef SLOT_MATH_AVX2
     if (n < (1u << 20) && haveAvx2()) {
-        while (done < count) {
-            const int block = std::min(count - done, kJumpBlock);
-            generator.state = fillBlockAvx2(generator.state, columns, n, _magic31[0], _shift31[0], out + done, block);
-            done += block;
-        }
+        generator.state = fillStripsAvx2(generator.state, columns, n, _magic31[0], _shift31[0], outs, strips, count);
+        return;
     }
 #endif
     // A local generator: the stores of the symbols could otherwise reach its state.
     ParkMillerGenerator g = generator;
-    for (; done < count; ++done) out[done] = randomSymbolOf(columns, n, _reciprocal[0], g);
+    for (int strip = 0; strip < strips; ++strip)
+        for (int i = 0; i < count; ++i) outs[strip][i] = randomSymbolOf(columns, n, _reciprocal[0], g);
     generator = g;
 }
 

@@ -129,6 +129,8 @@ public:
     // `count` random symbols, each what getRandomSymbol gives, in order: the generator ends where
     // `count` calls would leave it.
     void fillRandomSymbols(int32_t* out, int count);
+    // The same for `strips` outputs one after the other, `count` symbols each.
+    void fillRandomSymbols(int32_t* const* outs, int strips, int count);
     // Rebuilds the drawing columns from distribution and distribution_fs; needed only after
     // editing those tables directly (a load does it). The draws read the columns.
     void compileTables();

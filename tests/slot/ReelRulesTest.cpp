@@ -169,6 +169,21 @@ TEST(ReelRules, BulkRandomSymbolsMatchOneByOne) {
             EXPECT_EQ(got[count], -1);  // nothing written past the count
             ASSERT_EQ(bulk.generator.state, single.generator.state) << rows << " rows, count " << count;
         }
+        // Several strips in one call, as one call per strip after another.
+        for (int count : {110, 129}) {
+            std::vector<int32_t> strips[3];
+            int32_t* outs[3];
+            for (int k = 0; k < 3; ++k) {
+                strips[k].assign(static_cast<size_t>(count) + 1, -1);
+                outs[k] = strips[k].data();
+            }
+            bulk.fillRandomSymbols(outs, 3, count);
+            for (int k = 0; k < 3; ++k) {
+                for (int i = 0; i < count; ++i) ASSERT_EQ(strips[k][i], single.getRandomSymbol()) << rows << " rows, strip " << k;
+                EXPECT_EQ(strips[k][count], -1);
+            }
+            ASSERT_EQ(bulk.generator.state, single.generator.state) << rows << " rows, strips of " << count;
+        }
     }
     vorsk_distribution empty(5);
     int32_t out[3] = {7, 7, 7};
