@@ -468,6 +468,19 @@ bool SlotSession::raiseBetToFeatureMinimum(bool soft) {
     return true;
 }
 
+bool SlotSession::tapSpinWhileShort() {
+    GameData& d = _player.record();
+    GameControllerView* s = screen();
+    // Short of credits, the spin button shows the lower-bet hint the first time and opens the
+    // shop after it; what the shop sells may let play go on.
+    for (int tries = 0; d.credits < d.selectedBet && tries < 2; ++tries) {
+        std::string miss;
+        if (!tapMenuItem(s->spinButton, &miss)) return fail("the spin button could not be tapped: " + miss);
+        if (!stepUntilIdle()) return false;
+    }
+    return true;
+}
+
 bool SlotSession::playUntilCreditsRunOut() {
     if (!_entered) return fail("the machine has not been entered");
     if (!stepUntilIdle()) return false;
@@ -479,28 +492,30 @@ bool SlotSession::playUntilCreditsRunOut() {
         _player.harness().step();
         return true;
     };
-    // Up the ladder while its next stake is covered and the player's top allows it.
+    // Before every spin, up the ladder while its next stake is covered and the player's top allows
+    // it: a win only brings a higher bet, so the credits soon run out.
     const int usualBet = d.betIndex;
     const int top = maxBetStepForLevel(d.level, d.sneakPreviewMode != 0);
-    while (d.betIndex < top && betLadderStake(d.betIndex + 1) <= d.credits) {
-        const int before = d.betIndex;
-        if (!tap(s->betPlusButton, "the bet-plus button")) return false;
-        if (d.betIndex <= before) break;
-    }
-    _summary.spendBet = d.selectedBet;
-    report("the bet raised to " + numberWithCommas(d.selectedBet) + ", the most the credits of " +
-           numberWithCommas(d.credits) + " cover; played at it until they run out");
-    while (d.credits >= d.selectedBet) {
+    while (true) {
+        const int raisedFrom = d.selectedBet;
+        while (d.betIndex < top && betLadderStake(d.betIndex + 1) <= d.credits) {
+            const int before = d.betIndex;
+            if (!stepUntilIdle() || !tap(s->betPlusButton, "the bet-plus button")) return false;
+            if (d.betIndex <= before) break;
+        }
+        if (d.selectedBet != raisedFrom)
+            report("the bet raised to " + numberWithCommas(d.selectedBet) + ", the most the credits of " +
+                   numberWithCommas(d.credits) + " cover; played at it until they run out");
+        _summary.spendBet = d.selectedBet;
+        if (d.credits < d.selectedBet) break;
         if (_summary.spendSpins == kSpendSpins)
             return fail("the credits still cover the bet of " + numberWithCommas(d.selectedBet) + " after " +
-                        std::to_string(kSpendSpins) + " spins at it");
+                        std::to_string(kSpendSpins) + " spins at the most they cover");
         if (!playSpin(nullptr)) return false;
         _summary.spendSpins += 1;
     }
-    // Out of credits: the spin button brings the lower-bet hint the first time, the shop after it.
     const double boughtBefore = d.sessionIapCredit;
-    for (int tries = 0; d.credits < d.selectedBet && tries < 2; ++tries)
-        if (!tap(s->spinButton, "the spin button") || !stepUntilIdle()) return false;
+    if (!tapSpinWhileShort()) return false;
     _summary.boughtWhenOut = d.sessionIapCredit - boughtBefore;
     if (_summary.boughtWhenOut <= 0) {
         if (d.credits >= d.selectedBet) return fail("the credits cover the bet again, but nothing was bought");
@@ -527,12 +542,7 @@ bool SlotSession::playSpin(SlotSpinReport* report) {
     GameData& d = _player.record();
     GameControllerView* s = screen();
     std::string miss;
-    // Short of credits, the spin button shows the lower-bet hint the first time and opens the
-    // shop after it; what the shop sells may let play go on.
-    for (int tries = 0; d.credits < d.selectedBet && tries < 2; ++tries) {
-        if (!tapMenuItem(s->spinButton, &miss)) return fail("the spin button could not be tapped: " + miss);
-        if (!stepUntilIdle()) return false;
-    }
+    if (!tapSpinWhileShort()) return false;
     if (d.credits < d.selectedBet) {
         _summary.stoppedForCredits = true;
         return false;

@@ -156,8 +156,9 @@ struct SlotSessionSummary {
     // did.
     bool stoppedForCredits = false;
     bool featureBetUncovered = false; // ... the side feature's minimum bet on the forced spin, that is
-    // The spending spins on the last machine (options.spendOnLastMachine): the bet, the spins at it
-    // until the credits ran out, and the credits the shop's sale then brought.
+    // The spending spins on the last machine (options.spendOnLastMachine): the last bet raised to,
+    // the spins at the most the credits covered until they ran out, and the credits the shop's
+    // sale then brought.
     double spendBet = 0;
     int spendSpins = 0;
     double boughtWhenOut = 0;
@@ -194,13 +195,13 @@ public:
     bool tutorialPlayed() const { return _tutorialPlayed; }
     // Plays one spin; false when it could not (error(), or summary().stoppedForCredits).
     bool playSpin(SlotSpinReport* report);
-    // The bet raised by the bet-plus button to the highest stake the credits cover, and spins
-    // played at it until the credits no longer cover it; then the spin button tapped into the
+    // Spins at the highest stake the credits cover (the bet raised by the bet-plus button before
+    // each) until the credits no longer cover the bet; then the spin button tapped into the
     // lower-bet hint and the shop, the bet lowered back once the shop has sold, and one spin more
     // played. When the shop sells nothing, summary().stoppedForCredits. False on a failure, or when
     // the credits still cover the bet after kSpendSpins spins.
     bool playUntilCreditsRunOut();
-    static constexpr int kSpendSpins = 40;
+    static constexpr int kSpendSpins = 100;
     bool leave();
     // The daily round's two halves (options.dailyRound), on the lobby shown.
     bool playDailyBeforeMachine();
@@ -283,6 +284,9 @@ private:
     // Taps the bet-plus button until the bet reaches the side feature's minimum; with `soft`, false
     // without a failure when the bet ladder stops short of it.
     bool raiseBetToFeatureMinimum(bool soft = false);
+    // While the credits fall short of the bet, the spin button tapped (at most twice: the lower-bet
+    // hint, then the shop) and the screen stepped until idle after each tap.
+    bool tapSpinWhileShort();
     // One frame while no slot screen is idle: every 30 frames the player taps what waits for it
     // (onWaitingPopup first). False when a tap missed (error() says where).
     bool stepTapping(int& frames);

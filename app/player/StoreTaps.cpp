@@ -2,6 +2,8 @@
 // puts off, and the VIP store and the VIP overview, benefits and promotion popups, each closed by
 // its close button (a player who buys nothing there; the session that buys taps the store's rows
 // and BUY itself).
+#include <optional>
+
 #include "app/player/PlayerTaps.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
@@ -25,15 +27,29 @@ AskReviewScene* reviewPromptOver(Node* screen) {
 
 namespace {
 
-// The close button of an open VIP screen in the subtree that has not begun to close, or null.
+// A VIP screen as the taps see it: whether it has begun to close, its panel and its close button.
+struct VipScreen {
+    bool closing = false;
+    const Node* popup = nullptr;
+    MenuItem* close = nullptr;
+};
+
+// The VIP screen the node is (the VIP store, overview, benefits table or promotion popup), or none.
+std::optional<VipScreen> vipScreenOf(const Node* node) {
+    auto of = [](auto* s) { return VipScreen{s->closing, s->popup, s->closeButton}; };
+    if (auto* s = dynamic_cast<const VipOfferLayer*>(node)) return of(s);
+    if (auto* s = dynamic_cast<const VipOverviewLayer*>(node)) return of(s);
+    if (auto* s = dynamic_cast<const VipBenefitLayer*>(node)) return of(s);
+    if (auto* s = dynamic_cast<const VipPopLayer*>(node)) return of(s);
+    return std::nullopt;
+}
+
+// The close button of an open VIP screen in the subtree that has not begun to close, or null. A
+// screen still growing in waits: a tap there would land on what lies under its panel.
 MenuItem* openVipScreenClose(Node* node) {
     if (!node || !node->isRunning()) return nullptr;
-    // A screen still growing in waits: a tap there would land on what lies under its panel.
-    auto open = [](auto* s) -> MenuItem* { return s->closing || !offerShownInFull(s->popup) ? nullptr : s->closeButton; };
-    if (auto* s = dynamic_cast<VipOfferLayer*>(node)) return open(s);
-    if (auto* s = dynamic_cast<VipOverviewLayer*>(node)) return open(s);
-    if (auto* s = dynamic_cast<VipBenefitLayer*>(node)) return open(s);
-    if (auto* s = dynamic_cast<VipPopLayer*>(node)) return open(s);
+    if (const std::optional<VipScreen> s = vipScreenOf(node))
+        return s->closing || !offerShownInFull(s->popup) ? nullptr : s->close;
     for (Node* child : node->getChildren())
         if (MenuItem* close = openVipScreenClose(child)) return close;
     return nullptr;
@@ -41,10 +57,7 @@ MenuItem* openVipScreenClose(Node* node) {
 
 }  // namespace
 
-bool isStoreScreenNode(const Node* node) {
-    return dynamic_cast<const VipOfferLayer*>(node) || dynamic_cast<const VipOverviewLayer*>(node) ||
-           dynamic_cast<const VipBenefitLayer*>(node) || dynamic_cast<const VipPopLayer*>(node);
-}
+bool isStoreScreenNode(const Node* node) { return vipScreenOf(node).has_value(); }
 
 bool tapStoreWaitingPopup(std::string* miss) {
     AskReviewScene* prompt = reviewPromptOver(GameControllerView::getInstance());
