@@ -4,12 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define LINE_EVALUATION_AVX2 1
-#endif
 
 #include "catalogue/Globals.h"
+#include "slot/math/CpuFeatures.h"
 #include "slot/math/PatternText.h"
 
 int payLinesMode = 0;
@@ -413,12 +410,7 @@ inline int64_t evaluateEnds(const int32_t* cells, const PlayedLine& line, unsign
 // from reel 0); the second takes the marked lines in line order: a line that one ordinary symbol
 // alone can win is settled from the tables and the pay table's packed values, the others pay the
 // symbols their ends allow, or (after three wilds at an end) go through the general rule.
-#ifdef LINE_EVALUATION_AVX2
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
+#ifdef SLOT_MATH_AVX2
 // The cells of reel i of every line of a group, one lane each.
 __attribute__((target("avx2"), always_inline)) inline __m256i groupReel(__m256i low, __m256i high,
                                                                        const bet_hand::LaneGroup& group, int i) {
@@ -463,8 +455,8 @@ int64_t evaluateAligned(const int32_t* cells, const std::vector<PlayedLine>& lin
                         std::vector<line_win>& out) {
     const size_t total = lines.size();
     int64_t sum = 0;
-#ifdef LINE_EVALUATION_AVX2
-    const bool grouped = haveAvx2() && lanes.size() * 32 >= total;
+#ifdef SLOT_MATH_AVX2
+    const bool grouped = cpuHasAvx2() && lanes.size() * 32 >= total;
 #else
     const bool grouped = false;
     (void)lanes;
@@ -473,7 +465,7 @@ int64_t evaluateAligned(const int32_t* cells, const std::vector<PlayedLine>& lin
     for (size_t base = 0; base < total; base += span) {
         const size_t end = total - base < span ? total : base + span;
         uint64_t marked = 0;
-#ifdef LINE_EVALUATION_AVX2
+#ifdef SLOT_MATH_AVX2
         if (grouped) marked = markedLanes<Mode>(cells, lanes[base / 32]) & ((uint64_t{1} << (end - base)) - 1);
 #endif
         for (size_t k = grouped ? end : base; k < end; ++k) {

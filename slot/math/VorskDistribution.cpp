@@ -6,12 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 #include "catalogue/Globals.h"
 #include "engine/Log.h"
+#include "slot/math/CpuFeatures.h"
 #include "slot/math/PatternText.h"
 
 const std::array<std::string_view, kNamedSymbolCount> symbol_indices = {
@@ -480,13 +478,7 @@ struct JumpPowers {
 };
 constexpr JumpPowers kJump;
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define SLOT_MATH_AVX2 1
-
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
+#ifdef SLOT_MATH_AVX2
 
 // a * b mod (2^31 - 1) in four 64-bit lanes (a, b below 2^31): folded once to below 2^32, then
 // the smaller of x and x - (2^31 - 1) in 32-bit halves (the difference wraps above x while x is
@@ -580,7 +572,7 @@ void vorsk_distribution::fillRandomSymbols(int32_t* const* outs, int strips, int
     const int32_t* columns = columnsFor(0);
     const uint32_t n = _rows[0];
 #ifdef SLOT_MATH_AVX2
-    if (n < (1u << 20) && haveAvx2()) {
+    if (n < (1u << 20) && cpuHasAvx2()) {
         generator.state = fillStripsAvx2(generator.state, columns, n, _magic31[0], _shift31[0], outs, strips, count);
         return;
     }
@@ -634,7 +626,7 @@ __attribute__((target("avx2"))) void fillPowersAvx2(uint32_t s, uint32_t* out, i
 void ParkMillerGenerator::fill(uint32_t* out, int count) {
     int done = 0;
 #ifdef SLOT_MATH_AVX2
-    if (haveAvx2()) {
+    if (cpuHasAvx2()) {
         while (count - done >= 8) {
             const int block = std::min(count - done, kPowerCount) & ~7;
             fillPowersAvx2(state, out + done, block);
