@@ -498,18 +498,26 @@ __attribute__((target("avx2"))) inline __m256i remainder31(__m256i v, __m256i d,
 }
 
 // The columns' indices of four symbols k..k + 3 from the state (in every lane): their row and reel
-// draws from the powers, the remainders in integers, reel * stride + row in each 64-bit lane.
+// draws from the powers, the row's remainder in integers, and reel * stride + row in each 64-bit
+// lane, the reel's offset looked up.
+//
+// The reel is the draw's remainder by 5, read from the fraction of draw / 5: with the factor
+// ceil(2^34 / 5), bits 31..33 of draw * factor are 0, 1, 3, 4 or 6 for a remainder of 0, 1, 2, 3
+// or 4, for every draw below 2^31 (the factor's excess moves the fraction by less than 1/40, too
+// little to reach the next remainder's bits). The product shifted right by 31 is below 2^32, so a
+// permute of eight 32-bit offsets picks the reel's offset (by those three bits) into each lane's
+// low half and entry 0, which is 0, into its high half.
 struct RefillConstants {
-    __m256i rows, rowMagic, reels, reelMagic, stride;
-    __m128i rowShift, reelShift;
+    __m256i rows, rowMagic, reelMagic, reelOffsets;
+    __m128i rowShift;
 };
 
 __attribute__((target("avx2"))) inline __m256i refillIndices(__m256i state, const RefillConstants& c, int k) {
     const __m256i rowPowers = _mm256_load_si256(reinterpret_cast<const __m256i*>(kJump.row + k));
     const __m256i reelPowers = _mm256_load_si256(reinterpret_cast<const __m256i*>(kJump.reel + k));
     const __m256i row = remainder31(mulMod(state, rowPowers), c.rows, c.rowMagic, c.rowShift);
-    const __m256i reel = remainder31(mulMod(state, reelPowers), c.reels, c.reelMagic, c.reelShift);
-    return _mm256_add_epi64(_mm256_mul_epu32(reel, c.stride), row);
+    const __m256i fraction = _mm256_srli_epi64(_mm256_mul_epu32(mulMod(state, reelPowers), c.reelMagic), 31);
+    return _mm256_add_epi64(_mm256_permutevar8x32_epi32(c.reelOffsets, fraction), row);
 }
 
 // `count` symbols (1..kJumpBlock) from the state s, four at a time: the indices worked out side by
@@ -520,6 +528,7 @@ __attribute__((target("avx2"))) inline uint32_t fillBlockAvx2(uint32_t s, const 
                                                               const RefillConstants& c, int32_t* out, int count) {
     const __m256i state = _mm256_set1_epi64x(s);
     int k = 0;
+#pragma GCC unroll 2
     for (; k + 4 <= count; k += 4) {
         const __m256i at = refillIndices(state, c, k);
         out[k] = columns[_mm256_extract_epi64(at, 0)];
@@ -543,11 +552,10 @@ __attribute__((target("avx2"))) uint32_t fillStripsAvx2(uint32_t s, const int32_
     c.rows = _mm256_set1_epi64x(n);
     c.rowMagic = _mm256_set1_epi64x(magic);
     c.rowShift = _mm_cvtsi32_si128(31 + shift);
-    // 5: shift 3, magic ceil(2^34 / 5).
-    c.reels = _mm256_set1_epi64x(kReelCount);
-    c.reelMagic = _mm256_set1_epi64x(3435973837u);
-    c.reelShift = _mm_cvtsi32_si128(34);
-    c.stride = _mm256_set1_epi64x(n + kFieldRowCount - 1);
+    static_assert(kReelCount == 5, "the reel offsets are laid out for five reels");
+    c.reelMagic = _mm256_set1_epi64x(3435973837u);  // ceil(2^34 / 5)
+    const int stride = static_cast<int>(n + kFieldRowCount - 1);
+    c.reelOffsets = _mm256_setr_epi32(0, stride, 0, 2 * stride, 3 * stride, 0, 4 * stride, 0);
     for (int strip = 0; strip < strips; ++strip)
         for (int done = 0; done < count;) {
             const int block = std::min(count - done, kJumpBlock);

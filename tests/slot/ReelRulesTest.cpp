@@ -149,19 +149,31 @@ TEST(ReelRules, RandomSymbolUsesTwoDraws) {
 // The strip refill draws many symbols at once; it must give what one call after another gives,
 // and leave the generator where those calls leave it, for any count and table size.
 TEST(ReelRules, BulkRandomSymbolsMatchOneByOne) {
-    for (int rows : {1, 2, 7, 60, 64, 1001}) {
-        ReelRules r;
-        r.table.clear();
-        static const char* names[] = {"L1", "L2", "L3", "L4", "H1", "H2", "H3", "H4", "H5", "W1", "F1", "B1", "JL"};
-        for (int k = 0; k < rows; ++k) {
-            std::string row;
-            for (int reel = 0; reel < 5; ++reel) row += std::string(reel ? "-" : "") + names[(k * 7 + reel * 3) % 13];
-            r.table.push_back(row);
-        }
+    // The largest tables, just below and at 2^20 stops (where the vector refill gives way to the
+    // one-by-one one), are set directly: a file of a million rows takes long to read.
+    for (int rows : {1, 2, 7, 60, 64, 1001, (1 << 20) - 1, 1 << 20}) {
         vorsk_distribution bulk(4242u + rows), single(4242u + rows);
-        bulk.load_from_dictionary(r.build());
-        single.load_from_dictionary(r.build());
-        ASSERT_EQ(bulk.load_state, 2) << bulk.load_error;
+        if (rows <= 1001) {
+            ReelRules r;
+            r.table.clear();
+            static const char* names[] = {"L1", "L2", "L3", "L4", "H1", "H2", "H3", "H4", "H5", "W1", "F1", "B1", "JL"};
+            for (int k = 0; k < rows; ++k) {
+                std::string row;
+                for (int reel = 0; reel < 5; ++reel) row += std::string(reel ? "-" : "") + names[(k * 7 + reel * 3) % 13];
+                r.table.push_back(row);
+            }
+            bulk.load_from_dictionary(r.build());
+            single.load_from_dictionary(r.build());
+            ASSERT_EQ(bulk.load_state, 2) << bulk.load_error;
+        } else {
+            std::vector<std::vector<int>> table(static_cast<size_t>(rows), std::vector<int>(5));
+            for (int k = 0; k < rows; ++k)
+                for (int reel = 0; reel < 5; ++reel) table[k][reel] = (k * 7 + reel * 3) % 13;
+            bulk.distribution = table;
+            single.distribution = std::move(table);
+            bulk.compileTables();
+            single.compileTables();
+        }
         for (int count : {0, 1, 3, 4, 5, 110, 129, 256, 301}) {
             std::vector<int32_t> got(static_cast<size_t>(count) + 1, -1);
             bulk.fillRandomSymbols(got.data(), count);
