@@ -393,6 +393,7 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
     }();
     const uint64_t state = generator.state;
     uint32_t draws[kReelCount];
+#pragma GCC unroll 5
     for (int reel = 0; reel < kReelCount; ++reel) {
         uint64_t x = state * kPower[reel];
         x = (x & ParkMillerGenerator::kModulus) + (x >> 31);
@@ -400,6 +401,7 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
         draws[reel] = static_cast<uint32_t>(x);
     }
     generator.state = draws[kReelCount - 1];
+#pragma GCC unroll 5
     for (int reel = 0; reel < kReelCount; ++reel) {
         const uint32_t s = fastRemainder(draws[reel], n, reciprocal);
         const int32_t* col = columns + reel * stride + s;
@@ -429,6 +431,7 @@ bool vorsk_distribution::generate_field_by_distribution(SlotField& field, bool f
     const uint64_t* running = _specials[t].data();
     const size_t stride = _rows[t] + kFieldRowCount;
     uint64_t sum = 0, repeated = 0;
+#pragma GCC unroll 5
     for (int reel = 0; reel < kReelCount; ++reel) {
         const uint64_t* r = running + reel * stride + stops[reel];
         const uint64_t window = r[rows] - r[0];
