@@ -402,15 +402,36 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
     }
     generator.state = draws[kReelCount - 1];
 #pragma GCC unroll 5
+    for (int reel = 0; reel < kReelCount; ++reel) stops[reel] = fastRemainder(draws[reel], n, reciprocal);
+    static_assert(kReelCount == 5 && kFieldRowCount == 4, "the field is written as four rows of 4 + 1 reels");
+#ifdef SLOT_MATH_AVX2
+    // Reels 0..3 as four windows of four symbols, turned into the field's rows with SSE2 shuffles
+    // (every x86-64 processor has them); reel 4 one symbol at a time.
+    const auto window = [&](int reel) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + reel * stride + stops[reel]));
+    };
+    const __m128i w0 = window(0), w1 = window(1), w2 = window(2), w3 = window(3);
+    const __m128i low01 = _mm_unpacklo_epi32(w0, w1), low23 = _mm_unpacklo_epi32(w2, w3);
+    const __m128i high01 = _mm_unpackhi_epi32(w0, w1), high23 = _mm_unpackhi_epi32(w2, w3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field[0]), _mm_unpacklo_epi64(low01, low23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field[1]), _mm_unpackhi_epi64(low01, low23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field[2]), _mm_unpacklo_epi64(high01, high23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field[3]), _mm_unpackhi_epi64(high01, high23));
+    const int32_t* last = columns + 4 * stride + stops[4];
+    field[0][4] = last[0];
+    field[1][4] = last[1];
+    field[2][4] = last[2];
+    field[3][4] = last[3];
+#else
+#pragma GCC unroll 5
     for (int reel = 0; reel < kReelCount; ++reel) {
-        const uint32_t s = fastRemainder(draws[reel], n, reciprocal);
-        const int32_t* col = columns + reel * stride + s;
+        const int32_t* col = columns + reel * stride + stops[reel];
         field[0][reel] = col[0];
         field[1][reel] = col[1];
         field[2][reel] = col[2];
         field[3][reel] = col[3];
-        stops[reel] = s;
     }
+#endif
 }
 
 void vorsk_distribution::generate_field_by_distribution(SlotField& field, bool freeSpins) {
