@@ -215,17 +215,6 @@ void SlotRules::calcSpec(spinState& st) {
 
 namespace {
 
-// Rewrites a record's element in place (no temporary to copy from).
-template <typename T>
-inline void setElement(engine::Value& element, T value) {
-    std::destroy_at(&element);
-    std::construct_at(&element, value);
-}
-
-}  // namespace
-
-namespace {
-
 // The drawing order of a won line's reels: from a first reel, up (1) or down (0) around the five.
 struct DrawingOrders {
     int8_t reel[2][kReelCount][kReelCount]{};
@@ -246,25 +235,34 @@ constexpr DrawingOrders kDrawingOrders;
 void setWonLineRecord(engine::Value& record, const line_win& w, int64_t payout, int mode) {
     engine::ValueVector& r = record.asValueVector();
     if (r.size() != 13) r.resize(13);
+    engine::Value* e = r.data();
+    // The elements are ints from the last use of the record; one that owns storage (a caller may
+    // have put anything there) is released first. The others are simply written over.
+    bool owning = false;
+    for (int i = 0; i < 13; ++i) owning |= e[i].getType() >= engine::Value::Type::STRING;
+    if (owning)
+        for (int i = 0; i < 13; ++i) e[i].clear();
     // A payout within the int range is stored as an int, as Value(long long) stores it.
     if (payout >= INT32_MIN && payout <= INT32_MAX)
-        setElement(r[0], static_cast<int>(payout));
+        std::construct_at(&e[0], static_cast<int>(payout));
     else
-        setElement(r[0], static_cast<long long>(payout));
-    int v[12];
-    v[0] = mode == 2 ? kReelCount : w.count;
-    v[1] = w.symbol;
+        std::construct_at(&e[0], static_cast<long long>(payout));
+    std::construct_at(&e[1], mode == 2 ? kReelCount : w.count);
+    std::construct_at(&e[2], w.symbol);
     // A pattern shorter than five reels continues on its last row.
     const int n = w.pattern.size();
-    for (int i = 0; i < kReelCount; ++i) v[2 + i] = n == 0 ? 0 : w.pattern[i < n ? i : n - 1];
+    if (n >= kReelCount) {
+        for (int i = 0; i < kReelCount; ++i) std::construct_at(&e[3 + i], w.pattern[i]);
+    } else {
+        for (int i = 0; i < kReelCount; ++i) std::construct_at(&e[3 + i], n == 0 ? 0 : w.pattern[i < n ? i : n - 1]);
+    }
     // The drawing order: from the first reel of the run, up when its second reel is above the
     // first, else down, around the five reels.
     const SlotList& pos = w.symbol_positions;
     const bool plain = mode == 2 || pos.size() < 2;
     const int first = plain ? 0 : ((pos[0] % kReelCount) + kReelCount) % kReelCount;
     const int8_t* order = kDrawingOrders.reel[plain || pos[1] > pos[0] ? 1 : 0][first];
-    for (int i = 0; i < kReelCount; ++i) v[7 + i] = order[i];
-    for (int i = 0; i < 12; ++i) setElement(r[1 + i], v[i]);
+    for (int i = 0; i < kReelCount; ++i) std::construct_at(&e[8 + i], static_cast<int>(order[i]));
 }
 
 [[gnu::always_inline]] inline engine::Value& SlotRules::wonLineAt(size_t index) {

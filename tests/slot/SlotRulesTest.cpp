@@ -271,6 +271,45 @@ TEST_F(SlotRulesTest, WonLineRecordsGiveTheDrawingOrder) {
     payLinesMode = 0;
 }
 
+// A record is rewritten in place whatever it held before: elements that own storage are released,
+// and every element ends an int (the payout beyond the int range a double).
+TEST(WonLineRecord, IsRewrittenWhateverTheRecordHeld) {
+    line_win w;
+    w.symbol = kSymbolH3;
+    w.count = 4;
+    w.pattern = {3, 2, 1};
+    w.symbol_positions = {4, 3, 2, 1};
+    const std::vector<int> expected{7, 4, kSymbolH3, 3, 2, 1, 1, 1, 4, 3, 2, 1, 0};
+    auto holding = [](engine::Value element) {
+        engine::ValueVector r(13, engine::Value(9));
+        r[0] = engine::Value(1e15);
+        r[5] = element;
+        r[12] = engine::Value("twelve");
+        return engine::Value(std::move(r));
+    };
+    const engine::Value before[] = {
+        engine::Value(),
+        engine::Value("not a record"),
+        engine::Value(engine::ValueVector(3, engine::Value("short"))),
+        holding(engine::Value(engine::ValueVector(4, engine::Value(1)))),
+        holding(engine::Value(engine::ValueMap{{"k", engine::Value(2)}})),
+        holding(engine::Value(2.5)),
+    };
+    for (size_t k = 0; k < std::size(before); ++k) {
+        for (const int64_t payout : {int64_t{7}, int64_t{1} << 40}) {
+            engine::Value record = before[k];
+            setWonLineRecord(record, w, payout, 1);
+            const engine::ValueVector& r = record.asValueVector();
+            ASSERT_EQ(r.size(), 13u) << k;
+            EXPECT_EQ(r[0], engine::Value(static_cast<long long>(payout))) << k;
+            for (size_t i = 1; i < r.size(); ++i) {
+                EXPECT_EQ(r[i].getType(), engine::Value::Type::INTEGER) << k << " " << i;
+                EXPECT_EQ(r[i].asInt(), expected[i]) << k << " " << i;
+            }
+        }
+    }
+}
+
 TEST_F(SlotRulesTest, SecondScattersAndJackpotsOnAReelAreReplaced) {
     slottest::ReelRules r;
     r.table = {"L1-L2-F1-L4-B1", "H1-H2-F1-JL-B1", "L1-L2-F1-JL-H1", "L2-L2-L2-JL-B1"};
