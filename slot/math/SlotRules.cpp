@@ -239,6 +239,7 @@ void setWonLineRecord(engine::Value& record, const line_win& w, int64_t payout, 
     // The elements are ints from the last use of the record; one that owns storage (a caller may
     // have put anything there) is released first. The others are simply written over.
     bool owning = false;
+#pragma GCC unroll 13
     for (int i = 0; i < 13; ++i) owning |= e[i].getType() >= engine::Value::Type::STRING;
     if (owning)
         for (int i = 0; i < 13; ++i) e[i].clear();
@@ -252,6 +253,7 @@ void setWonLineRecord(engine::Value& record, const line_win& w, int64_t payout, 
     // A pattern shorter than five reels continues on its last row.
     const int n = w.pattern.size();
     if (n >= kReelCount) {
+#pragma GCC unroll 5
         for (int i = 0; i < kReelCount; ++i) std::construct_at(&e[3 + i], w.pattern[i]);
     } else {
         for (int i = 0; i < kReelCount; ++i) std::construct_at(&e[3 + i], n == 0 ? 0 : w.pattern[i < n ? i : n - 1]);
@@ -262,6 +264,7 @@ void setWonLineRecord(engine::Value& record, const line_win& w, int64_t payout, 
     const bool plain = mode == 2 || pos.size() < 2;
     const int first = plain ? 0 : ((pos[0] % kReelCount) + kReelCount) % kReelCount;
     const int8_t* order = kDrawingOrders.reel[plain || pos[1] > pos[0] ? 1 : 0][first];
+#pragma GCC unroll 5
     for (int i = 0; i < kReelCount; ++i) std::construct_at(&e[8 + i], static_cast<int>(order[i]));
 }
 
