@@ -374,6 +374,7 @@ inline int cellAt(const int32_t* cells, int cell) {
 
 inline unsigned wildReels(const int32_t* cells, const PlayedLine& line) {
     unsigned mask = 0;
+#pragma GCC unroll 5
     for (int i = 0; i < kReelCount; ++i) mask |= static_cast<unsigned>(cells[line.cell[i]] == kSymbolWild) << i;
     return mask;
 }
@@ -551,6 +552,7 @@ int64_t bet_hand::evaluate_finished_bet(const SlotField& field, const PayoutTabl
     const int32_t* cells = &field[0][0];
     // Read cell by cell: the field was usually just written so, and wider reads of it would wait.
     uint32_t any = 0;
+#pragma GCC unroll 4
     for (int row = 0; row < kFieldRowCount; ++row) {
         const int32_t* r = field[row];
         any |= static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) | static_cast<uint32_t>(r[2]) |
