@@ -88,7 +88,9 @@ void SlotRules::prepareResultOrdinary() {
     data.gameState = kGameStatePrepared;
 }
 
-double SlotRules::oneRunWithBet(int bet, int runMode) {
+// The whole run is compiled as one body: the field's forced rules, the line win and the awards
+// of a run are small steps, and calls between them cost more than the steps themselves.
+[[gnu::flatten]] double SlotRules::oneRunWithBet(int bet, int runMode) {
     spinState& st = data.state;
     st.win = 0;
     st.secondaryWin = 0;
@@ -288,7 +290,7 @@ void setWonLineRecord(engine::Value& record, const line_win& w, int64_t payout, 
 
 double SlotRules::calcResult(const SlotField& field) {
     hand.wins.clear();
-    const int64_t b = hand.evaluate_finished_bet(field, distribution.payouts, hand.wins);
+    const int64_t b = hand.evaluate_finished_bet(field, distribution.payouts, hand.wins, PlayModes::current());
     if (b <= 0) {
         keepWonLines(0);
         return 0.0;
