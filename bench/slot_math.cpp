@@ -733,6 +733,16 @@ bool reportPaths(const std::vector<Path>& paths, const RateReporter& rates) {
             std::printf("%-50s %10.2f M %10.2f M %7.2f  the draws alone allow %.2f M spins/s; they take %.0f %% of the "
                         "path's time\n",
                         p.label.c_str(), rate / 1e6, ref / 1e6, ratio, rate / 1e6, ratio > 0 ? 100.0 / ratio : 0.0);
+            // The path makes those draws and runs the outcome rules besides: together they bound it.
+            const auto outcome = rates.runs.find("outcome");
+            if (outcome != rates.runs.end() && rate > 0) {
+                const double outcomeRate = median(outcome->second.rate);
+                if (outcomeRate > 0) {
+                    const double ns = 1e9 / rate + 1e9 / outcomeRate;
+                    std::printf("%-50s %10.2f M %25s  the draws (%.0f ns) and the outcome rules (%.0f ns) alone\n",
+                                "  its floor with the outcome rules on top", 1e3 / ns, "", 1e9 / rate, 1e9 / outcomeRate);
+                }
+            }
             continue;
         }
         if (p.ratioTarget > 0) {
