@@ -627,7 +627,11 @@ struct RulesPath {
     int64_t result() const { return static_cast<int64_t>(won); }
 };
 
-// The generator values the ordinary spin draws, and nothing else.
+// The generator values the ordinary spin draws: two for each symbol of the five strips, then one
+// for each reel of the field.
+constexpr int kDrawsPerOrdinarySpin = 2 * SlotRules::kReelStripLength * kReelCount + kReelCount;
+
+// Those values, and nothing else.
 struct DrawsPath {
     ParkMillerGenerator g{kSeed};
     uint32_t values[2 * SlotRules::kReelStripLength];
@@ -938,7 +942,7 @@ int main(int argc, char** argv) {
         for (long long i = 0; i < ordinarySpins; ++i) path.rules->prepareResultOrdinary();
         same = same && draws.g.state == path.machine.distribution.generator.state;
         std::printf("%s: ordinary/draws %lld spins, %d generator values per spin\n",
-                    same ? "draws agree" : "DRAWS DIFFER", ordinarySpins, 2 * SlotRules::kReelStripLength * kReelCount + kReelCount);
+                    same ? "draws agree" : "DRAWS DIFFER", ordinarySpins, kDrawsPerOrdinarySpin);
         agree &= same;
     }
     if (!agree) {
@@ -966,7 +970,7 @@ int main(int argc, char** argv) {
             *ref3, 0, 0);
     add("outcome", "outcome rules, 20 lines (oneRunWithBet)", outcome, refOutcome, 0, 10e6);
     add("ordinary", "ordinary spin, 20 lines (prepareResultOrdinary)", ordinary, refOrdinary, 0, 3e6);
-    add("ordinary/draws", "  its floor: the " + std::to_string(2 * SlotRules::kReelStripLength * kReelCount + kReelCount) + " generator draws alone", draws, ordinaryBesideDraws, 0, 0);
+    add("ordinary/draws", "  its floor: the " + std::to_string(kDrawsPerOrdinarySpin) + " generator draws alone", draws, ordinaryBesideDraws, 0, 0);
     paths.back().floor = true;
 
     int benchArgc = static_cast<int>(args.size());

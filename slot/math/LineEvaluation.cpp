@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-
 #include "catalogue/Globals.h"
 #include "slot/math/CpuFeatures.h"
 #include "slot/math/PatternText.h"

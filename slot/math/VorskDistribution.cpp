@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-
 #include "catalogue/Globals.h"
 #include "engine/Log.h"
 #include "slot/math/CpuFeatures.h"
@@ -205,6 +204,22 @@ inline uint64_t specialCode(int32_t symbol) {
     }
 }
 
+// 16807^(k + 1) mod (2^31 - 1) for k = 0..kPowerCount - 1: value k of a run of draws from a state s
+// is s times power k, so the values of a run (the field's five, a strip's, ParkMillerGenerator::fill's)
+// need no step after step.
+constexpr int kPowerCount = 256;
+struct GeneratorPowers {
+    uint32_t power[kPowerCount]{};
+    constexpr GeneratorPowers() {
+        uint64_t p = 1;
+        for (int k = 0; k < kPowerCount; ++k) {
+            p = p * 16807 % ParkMillerGenerator::kModulus;
+            power[k] = static_cast<uint32_t>(p);
+        }
+    }
+};
+constexpr GeneratorPowers kPowers;
+
 }  // namespace
 
 void vorsk_distribution::compileColumns(bool freeSpins) {
@@ -385,17 +400,11 @@ void vorsk_distribution::load_from_dictionary(const engine::ValueMap& dict) {
     const uint64_t reciprocal = _reciprocal[t];
     const size_t stride = n + kFieldRowCount - 1;
     // The five draws from one state, side by side: draw k is the state times 16807^k.
-    static constexpr std::array<uint64_t, kReelCount> kPower = [] {
-        std::array<uint64_t, kReelCount> p{};
-        uint64_t v = 1;
-        for (uint64_t& e : p) e = v = v * 16807 % ParkMillerGenerator::kModulus;
-        return p;
-    }();
     const uint64_t state = generator.state;
     uint32_t draws[kReelCount];
 #pragma GCC unroll 5
     for (int reel = 0; reel < kReelCount; ++reel) {
-        uint64_t x = state * kPower[reel];
+        uint64_t x = state * kPowers.power[reel];
         x = (x & ParkMillerGenerator::kModulus) + (x >> 31);
         if (x >= ParkMillerGenerator::kModulus) x -= ParkMillerGenerator::kModulus;
         draws[reel] = static_cast<uint32_t>(x);
@@ -491,15 +500,13 @@ struct JumpPowers {
     alignas(32) uint64_t row[kJumpBlock]{};
     alignas(32) uint64_t reel[kJumpBlock]{};
     constexpr JumpPowers() {
-        uint64_t p = 1;
         for (int k = 0; k < kJumpBlock; ++k) {
-            p = p * 16807 % ParkMillerGenerator::kModulus;
-            row[k] = p;
-            p = p * 16807 % ParkMillerGenerator::kModulus;
-            reel[k] = p;
+            row[k] = kPowers.power[2 * k];
+            reel[k] = kPowers.power[2 * k + 1];
         }
     }
 };
+static_assert(2 * kJumpBlock <= kPowerCount, "a block's draws are within the powers");
 constexpr JumpPowers kJump;
 
 #ifdef SLOT_MATH_AVX2
@@ -617,21 +624,6 @@ void vorsk_distribution::fillRandomSymbols(int32_t* const* outs, int strips, int
 }
 
 namespace {
-
-// 16807^(k + 1) mod (2^31 - 1) for k = 0..kPowerCount - 1: value k of a run of draws from a state s
-// is s times power k, so the values of a run need no step after step.
-constexpr int kPowerCount = 256;
-struct GeneratorPowers {
-    uint32_t power[kPowerCount]{};
-    constexpr GeneratorPowers() {
-        uint64_t p = 1;
-        for (int k = 0; k < kPowerCount; ++k) {
-            p = p * 16807 % ParkMillerGenerator::kModulus;
-            power[k] = static_cast<uint32_t>(p);
-        }
-    }
-};
-constexpr GeneratorPowers kPowers;
 
 #ifdef SLOT_MATH_AVX2
 // `count` values (a multiple of 8, at most kPowerCount) from the state s, eight at a time: the even
